@@ -122,9 +122,6 @@ namespace KavioEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void Serialize(ref string value);
 
         public void Serialize(ref bool value) { int v = value ? 1 : 0; Serializeb(ref v); value = v != 0; }
-        // The raw form of the bool call: any non-zero value is true, and the
-        // reference gets 1 or 0 back.
-        public void SerializeFlag(ref int value) { Serializeb(ref value); }
         public void Serialize(ref char value) { Serializec(ref value); }
         public void Serialize(ref short value) { Serializes(ref value); }
         public void Serialize(ref int value) { Serializei(ref value); }

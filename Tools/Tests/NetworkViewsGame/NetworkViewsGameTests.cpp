@@ -154,6 +154,43 @@ TEST_F(NetworkViewsGame, TheServerOwnsTheSceneViewsAndRunsNoRelayedCall)
     EXPECT_FALSE(SaidStarting("server", "Count")) << "RPCMode.Others leaves the caller out";
 }
 
+// The whole log of a role holds the line (engine messages among them).
+static bool LogHas(const std::vector<std::string>& log, const std::string& line)
+{
+    return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+TEST_F(NetworkViewsGame, ArgumentsOfEveryKindArriveAndTheRulesHold)
+{
+    // bool, int, float, string, NetworkPlayer, NetworkViewID, Vector3,
+    // Quaternion, int[], Vector3[], byte[], an empty NetworkViewID[].
+    EXPECT_TRUE(SaysInOrder("first", {"Types True -7 2.5 text 1 SceneID: 1 Level Prefix: 0 1,2,3 0.5,1 3:456 9 200,1 0"}));
+    EXPECT_TRUE(SaysInOrder("server", {"Text of 4096 characters"})) << "mode All runs on the caller too, cut";
+    EXPECT_TRUE(SaysInOrder("first", {"Text of 4096 characters"}));
+    EXPECT_TRUE(LogHas(s_Logs[0], "Strings sent via RPC calls may not be larger than 4096 UTF8 characters"));
+    EXPECT_TRUE(LogHas(s_Logs[0], "Sending RPC failed because 'Names' parameter 0 (String[]) is not supported."));
+    EXPECT_FALSE(SaidStarting("first", "Names")) << "string arrays are refused";
+    EXPECT_TRUE(LogHas(s_Logs[0], "Sending RPC 'Types' failed because the number of supplied parameters doesn't "
+                                  "match the rpc declaration. Expected 12 but got 2 parameters."));
+    EXPECT_TRUE(LogHas(s_Logs[0], "Sending RPC failed because 'Count' parameter 0 didn't match the RPC declaration. "
+                                  "Expected 'Int32' but got 'String'"));
+    const std::vector<std::string> first = Said("first");
+    EXPECT_EQ(std::count_if(first.begin(), first.end(), [](const std::string& l) { return l.rfind("Types", 0) == 0; }),
+              1) << "a call refused by its sender sends nothing";
+    // Only the first script in component order runs a call.
+    for (const auto& log : s_Logs)
+        for (const std::string& line : log)
+            EXPECT_NE(line.rfind("echo: ", 0), 0u) << line;
+}
+
+TEST_F(NetworkViewsGame, TheBindingsConvertAndGuard)
+{
+    EXPECT_TRUE(SaysInOrder("server", {"maxConnections after -1: 1"})) << "-1 stores the open count";
+    EXPECT_TRUE(SaysInOrder("server", {"a BitStream without a packer: NullReferenceException CHECK_PTR"}));
+    EXPECT_TRUE(LogHas(s_Logs[0], "score: Serializeb of 5 left 1"));
+    EXPECT_TRUE(LogHas(s_Logs[1], "score: read the flag True"));
+}
+
 TEST_F(NetworkViewsGame, TheFirstClientFollowsTheShipAndGetsTheCallsInOrder)
 {
     // The ship's last move (10, 20) and the scoreboard's 42 arrived as state

@@ -77,6 +77,7 @@ namespace NetworkViewsGame
             if (role == "server" && stillSince > 0 && Time.realtimeSinceStartup - stillSince > 0.3f)
             {
                 stillSince = -1;
+                Checks();
                 networkView.RPC("Count", RPCMode.OthersBuffered, 0);
                 for (int i = 1; i <= 100; i++)
                     networkView.RPC("Count", RPCMode.Others, i);
@@ -130,6 +131,45 @@ namespace NetworkViewsGame
             if (role == "first" && i == 100)
                 networkView.RPC("FirstDone", RPCMode.Server);
         }
+
+        // The argument rules, on the server with the first client in.
+        void Checks()
+        {
+            networkView.RPC("Types", RPCMode.Others, true, -7, 2.5f, "text", first, networkView.viewID,
+                            new Vector3(1, 2, 3), new Quaternion(0, 0, 0.5f, 1), new int[] { 4, 5, 6 },
+                            new Vector3[] { new Vector3(7, 8, 9) }, new byte[] { 200, 1 }, new NetworkViewID[0]);
+            networkView.RPC("Text", RPCMode.All, new string('x', 5000));
+            networkView.RPC("Names", RPCMode.Others, (object)new string[] { "a", "b" });
+            networkView.RPC("Types", RPCMode.Others, 1, 2);
+            networkView.RPC("Count", RPCMode.Others, "not a number");
+            Network.maxConnections = -1;
+            Log("maxConnections after -1: " + Network.maxConnections);
+            Network.maxConnections = 4;
+            try
+            {
+                int v = 0;
+                new BitStream().Serialize(ref v);
+            }
+            catch (System.NullReferenceException e)
+            {
+                Log("a BitStream without a packer: NullReferenceException " + e.Message);
+            }
+        }
+
+        [RPC]
+        void Types(bool b, int i, float f, string s, NetworkPlayer p, NetworkViewID id, Vector3 v, Quaternion q,
+                   int[] ints, Vector3[] vectors, byte[] bytes, NetworkViewID[] ids)
+        {
+            Log("Types " + b + " " + i + " " + f + " " + s + " " + p + " " + id + " " + v.x + "," + v.y + "," + v.z +
+                " " + q.z + "," + q.w + " " + ints.Length + ":" + ints[0] + ints[1] + ints[2] + " " +
+                vectors[0].z + " " + bytes[0] + "," + bytes[1] + " " + ids.Length);
+        }
+
+        [RPC]
+        void Text(string s) { Log("Text of " + s.Length + " characters"); }
+
+        [RPC]
+        void Names(string[] names) { Log("Names ran"); }
 
         [RPC]
         void FirstDone(NetworkMessageInfo info)
