@@ -278,7 +278,9 @@ bool NetworkView::PackState(BitStream& stream, int messageID, bool delta, const 
 void NetworkView::SendState(const SystemAddress& target, bool broadcast)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
-    if (!manager)
+    // A view without an id (a prefab's, one not numbered yet) is known to
+    // nobody else.
+    if (!manager || m_ViewID.IsUnassigned())
         return;
     const bool onClient = manager->IsClient();
     const std::vector<NetworkPlayerEntry> players = manager->GetPlayers();

@@ -766,6 +766,8 @@ private:
         {
             if (w[i] == "inactive")
                 object.active = false;
+            else if (w[i] == "prefab")
+                object.network.prefab = true;
             else if (w[i] == "parent" && i + 1 < w.size())
             {
                 const std::string& parent = w[++i];
@@ -775,6 +777,9 @@ private:
                     return "the parent '" + parent + "' " + problem;
                 if (object.parent < 0)
                     return "the parent '" + parent + "' is no earlier game object of the scene";
+                // A prefab's children are the prefab's.
+                if (scene.gameObjects[size_t(object.parent)].network.prefab)
+                    object.network.prefab = true;
             }
             else if (w[i] == "position" && i + 3 < w.size())
             {

@@ -22,9 +22,10 @@ std::string ReadNetworkStatement(const std::vector<std::string>& w, GameObjectDe
         return "a network view names its scene view id";
     char* end = nullptr;
     const unsigned long id = std::strtoul(w[1].c_str(), &end, 10);
-    if (w[1].empty() || *end || id < 1 || id > 16383)
-        return "a scene view id is a number from 1 to 16383";
+    if (w[1].empty() || *end || id > 16383)
+        return "a scene view id is a number from 1 to 16383 (0 for none)";
     WrittenNetworkSettings settings;
+    settings.prefab = object->network.prefab;
     settings.present = true;
     settings.sceneID = unsigned(id);
     for (size_t i = 2; i < w.size(); ++i)
@@ -48,6 +49,19 @@ std::string ReadNetworkStatement(const std::vector<std::string>& w, GameObjectDe
     return std::string();
 }
 
+KavioGUID WrittenPrefabGUID(const std::string& name)
+{
+    KavioGUID guid;
+    for (int part = 0; part < 4; ++part)
+    {
+        uint32_t hash = 2166136261u ^ uint32_t(part);
+        for (unsigned char c : name)
+            hash = (hash ^ c) * 16777619u;
+        guid.data[part] = hash;
+    }
+    return guid;
+}
+
 void FillWrittenNetwork(Object& object, const WrittenNetworkSettings& settings)
 {
     if (!settings.present || !object.IsDerivedFrom(int(ClassID::GameObject)))
@@ -68,6 +82,5 @@ void FillWrittenNetwork(Object& object, const WrittenNetworkSettings& settings)
     view->SetStateSynchronization(settings.stateSynchronization);
     view->SetObserved(settings.observeScript ? script : static_cast<Kavio::Component*>(gameObject.QueryTransform()));
     // Written without a network manager: the id goes in as stored.
-    NetworkViewID id = NetworkViewID::Scene(settings.sceneID, 0);
-    view->SetViewIDForWriting(id);
+    view->SetViewIDForWriting(settings.sceneID ? NetworkViewID::Scene(settings.sceneID, 0) : NetworkViewID());
 }

@@ -5,13 +5,16 @@
 //
 //   networkview ID [off|delta|unreliable] [observe script]
 //                   in an object: a NetworkView with the scene view id ID
-//                   (1 to 16383), state synchronisation off, reliable delta
+//                   (1 to 16383; 0 none, for a prefab's views, which
+//                   Network.Instantiate numbers), state synchronisation off, reliable delta
 //                   compressed (the default) or unreliable, observing the
 //                   object's Transform or, with "observe script", its first
 //                   script component
 
 #include <string>
 #include <vector>
+
+#include "Runtime/Core/Utilities/Word.h"
 
 class Object;
 struct GameObjectDescription;
@@ -22,7 +25,13 @@ struct WrittenNetworkSettings
     unsigned sceneID = 0;
     int stateSynchronization = 1;
     bool observeScript = false;
+    // The object line's "prefab": the object and its children are a prefab
+    // in the shared-assets file, named in the network manager's map.
+    bool prefab = false;
 };
+
+// The GUID a prefab is known by on the wire: its name's FNV-1a hashes.
+KavioGUID WrittenPrefabGUID(const std::string& name);
 
 bool IsNetworkStatement(const std::string& keyword);
 // Reads one statement into the object (null outside an object); an error

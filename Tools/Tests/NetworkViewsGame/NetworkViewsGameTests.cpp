@@ -149,7 +149,8 @@ std::vector<std::string> NetworkViewsGame::s_Logs[3];
 TEST_F(NetworkViewsGame, TheServerOwnsTheSceneViewsAndRunsNoRelayedCall)
 {
     EXPECT_TRUE(SaysInOrder("server", {"InitializeServer NoError, view SceneID: 1 Level Prefix: 0 mine True",
-                                       "OnPlayerConnected 1", "FirstDone from 1", "OnPlayerConnected 2"}));
+                                       "OnPlayerConnected 1", "Instantiate Rocket(Clone) view AllocatedID: 1 mine True",
+                                       "FirstDone from 1", "OnPlayerConnected 2"}));
     EXPECT_FALSE(SaidStarting("server", "Relay")) << "a call for player 2 only passes through the server";
     EXPECT_FALSE(SaidStarting("server", "Count")) << "RPCMode.Others leaves the caller out";
 }
@@ -193,12 +194,15 @@ TEST_F(NetworkViewsGame, TheBindingsConvertAndGuard)
 
 TEST_F(NetworkViewsGame, TheFirstClientFollowsTheShipAndGetsTheCallsInOrder)
 {
-    // The ship's last move (10, 20) and the scoreboard's 42 arrived as state
-    // before the calls; the calls came 0 (buffered) then 1 to 100 in order.
+    // The server's Network.Instantiate made the rocket here with the
+    // server's view id; the ship's last move (10, 20), the scoreboard's 42
+    // and the rocket's last place arrived as state before the calls; the
+    // calls came 0 (buffered) then 1 to 100 in order.
     EXPECT_TRUE(SaysInOrder("first", {"Connect NoError",
                                       "OnConnectedToServer as 1, view SceneID: 1 Level Prefix: 0 mine False owner 0",
+                                      "RocketIs AllocatedID: 1, found Rocket(Clone)",
                                       "Count 0 from 0, ship at 10 20, score 42",
-                                      "Count 100 from 0, ship at 10 20, score 42", "LateIsIn 2"}));
+                                      "Count 100 from 0, ship at 10 20, score 42", "rocket at 15", "LateIsIn 2"}));
     EXPECT_FALSE(SaidStarting("first", "Relay")) << "the relayed calls go to player 2 only";
     EXPECT_FALSE(SaidStarting("first", "Count 1 out of order")) << "no call out of order";
     for (const std::string& line : Said("first"))
@@ -207,12 +211,14 @@ TEST_F(NetworkViewsGame, TheFirstClientFollowsTheShipAndGetsTheCallsInOrder)
 
 TEST_F(NetworkViewsGame, TheLateClientGetsTheBufferedCallThenTheInitialStateAndTheRelayedCalls)
 {
-    // The buffered call runs before any state has come (the ship still at
-    // its scene place); the initial state brings the ship and the score.
+    // The buffered instantiate and calls run before any state has come (the
+    // ship still at its scene place); the initial state brings the ship, the
+    // score and the rocket's place.
     EXPECT_TRUE(SaysInOrder("late", {"Connect NoError", "OnConnectedToServer as 2, view SceneID: 1 Level Prefix: 0 "
                                                         "mine False owner 0",
+                                     "RocketIs AllocatedID: 1, found Rocket(Clone)",
                                      "Count 0 from 0, ship at 0 0, score 0", "Relay 1 n1 from 0, relay 1",
-                                     "Relay 100 n100, relay 100", "finally ship at 10 20, score 42"}));
+                                     "Relay 100 n100, relay 100", "finally ship at 10 20, score 42, rocket at 15"}));
     EXPECT_FALSE(SaidStarting("late", "LateIsIn")) << "a call to one player reaches that player only";
     for (const std::string& line : Said("late"))
         EXPECT_EQ(line.find("out of order"), std::string::npos) << line;

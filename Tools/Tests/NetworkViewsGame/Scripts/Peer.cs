@@ -18,6 +18,9 @@ namespace NetworkViewsGame
         int moves = -1;
         float stillSince = -1;
         NetworkPlayer first;
+        public GameObject rocket;
+        GameObject rocketClone;
+        NetworkViewID rocketID;
         float lastRelay = -1;
         int counts;
         int relays;
@@ -65,6 +68,7 @@ namespace NetworkViewsGame
             {
                 moves++;
                 transform.position = new Vector3(moves, 2 * moves, 0);
+                rocketClone.transform.position = new Vector3(5 + moves, 0, 0);
                 if (moves == 10)
                 {
                     ((Score)FindObjectOfType(typeof(Score))).value = 42;
@@ -88,7 +92,7 @@ namespace NetworkViewsGame
             {
                 lastRelay = -1;
                 Log("finally ship at " + transform.position.x + " " + transform.position.y + ", score " +
-                    ((Score)FindObjectOfType(typeof(Score))).value);
+                    ((Score)FindObjectOfType(typeof(Score))).value + ", " + RocketPlace());
                 Publish("late_done", "1");
             }
             if (Exists("late_done") && !done)
@@ -108,6 +112,9 @@ namespace NetworkViewsGame
             {
                 first = player;
                 moves = 0;
+                rocketClone = (GameObject)Network.Instantiate(rocket, new Vector3(5, 0, 0), Quaternion.identity, 0);
+                Log("Instantiate " + rocketClone.name + " view " + rocketClone.networkView.viewID + " mine " +
+                    rocketClone.networkView.isMine);
             }
             else
                 networkView.RPC("LateIsIn", first, player);
@@ -128,6 +135,8 @@ namespace NetworkViewsGame
             if (i == 0 || i == 100)
                 Log("Count " + i + " from " + info.sender + ", ship at " + transform.position.x + " " +
                     transform.position.y + ", score " + ((Score)FindObjectOfType(typeof(Score))).value);
+            if (i == 100)
+                Log(RocketPlace());
             if (role == "first" && i == 100)
                 networkView.RPC("FirstDone", RPCMode.Server);
         }
@@ -135,6 +144,7 @@ namespace NetworkViewsGame
         // The argument rules, on the server with the first client in.
         void Checks()
         {
+            networkView.RPC("RocketIs", RPCMode.OthersBuffered, rocketClone.networkView.viewID);
             networkView.RPC("Types", RPCMode.Others, true, -7, 2.5f, "text", first, networkView.viewID,
                             new Vector3(1, 2, 3), new Quaternion(0, 0, 0.5f, 1), new int[] { 4, 5, 6 },
                             new Vector3[] { new Vector3(7, 8, 9) }, new byte[] { 200, 1 }, new NetworkViewID[0]);
@@ -163,6 +173,20 @@ namespace NetworkViewsGame
             Log("Types " + b + " " + i + " " + f + " " + s + " " + p + " " + id + " " + v.x + "," + v.y + "," + v.z +
                 " " + q.z + "," + q.w + " " + ints.Length + ":" + ints[0] + ints[1] + ints[2] + " " +
                 vectors[0].z + " " + bytes[0] + "," + bytes[1] + " " + ids.Length);
+        }
+
+        [RPC]
+        void RocketIs(NetworkViewID id)
+        {
+            rocketID = id;
+            NetworkView view = NetworkView.Find(id);
+            Log("RocketIs " + id + ", found " + (view != null ? view.gameObject.name : "nothing"));
+        }
+
+        string RocketPlace()
+        {
+            NetworkView view = NetworkView.Find(rocketID);
+            return view != null ? "rocket at " + view.transform.position.x : "no rocket";
         }
 
         [RPC]
