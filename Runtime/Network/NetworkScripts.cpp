@@ -41,21 +41,6 @@ enum
     kTypeSZArray = 0x1d,
 };
 
-enum ParameterKind
-{
-    kKindUnsupported,
-    kKindBool,
-    kKindByte,
-    kKindInt,
-    kKindFloat,
-    kKindString,
-    kKindPlayer,
-    kKindViewID,
-    kKindVector3,
-    kKindQuaternion,
-    kKindInfo,
-    kKindArray,
-};
 
 struct Parameter
 {
@@ -217,43 +202,6 @@ Lookup FindRPCMethod(MonoBehaviour& script, const std::string& name, ScriptingMe
     return Lookup::kFound;
 }
 
-void WriteValue(BitStream& out, ParameterKind kind, const void* value)
-{
-    switch (kind)
-    {
-    case kKindBool: out.Write(*static_cast<const uint8_t*>(value) != 0); break;
-    case kKindInt:
-    case kKindPlayer:
-    {
-        int32_t v;
-        std::memcpy(&v, value, 4);
-        out.Write(v);
-        break;
-    }
-    case kKindFloat:
-    case kKindVector3:
-    case kKindQuaternion:
-    {
-        const int count = kind == kKindFloat ? 1 : kind == kKindVector3 ? 3 : 4;
-        for (int i = 0; i < count; ++i)
-        {
-            float v;
-            std::memcpy(&v, static_cast<const uint8_t*>(value) + 4 * i, 4);
-            out.Write(v);
-        }
-        break;
-    }
-    case kKindViewID:
-    {
-        NetworkViewID id;
-        std::memcpy(&id, value, sizeof(id));
-        WriteCompactViewID(out, id);
-        break;
-    }
-    default: break;
-    }
-}
-
 // Checks the arguments against one method's declaration; writes them when
 // `out` is given.
 bool CheckArguments(const std::string& name, ScriptingMethod& method, MonoArray* arguments, BitStream* out)
@@ -316,13 +264,13 @@ bool CheckArguments(const std::string& name, ScriptingMethod& method, MonoArray*
         {
             MonoArray* array = reinterpret_cast<MonoArray*>(argument);
             const int count = Scripting::GetArrayLengthOrZero(array);
-            out->Write(int32_t(count));
-            if (count > 0)
-                out->WriteBytes(Scripting::GetArrayElementAddress(array, parameter.elementSize, 0),
-                                size_t(count) * size_t(parameter.elementSize));
+            WriteRPCArgumentArray(parameter.elementSize, count,
+                                  count > 0 ? Scripting::GetArrayElementAddress(array, parameter.elementSize, 0)
+                                            : nullptr,
+                                  *out);
         }
         else
-            WriteValue(*out, parameter.kind, api.mono_object_unbox(argument));
+            WriteRPCArgumentValue(parameter.kind, api.mono_object_unbox(argument), *out);
     }
     return true;
 }
@@ -533,6 +481,50 @@ void RegisterRPCName(const char* name, ScriptingMethod*)
         manager->RegisterRPC(name);
 }
 } // namespace
+
+void WriteRPCArgumentValue(ParameterKind kind, const void* value, BitStream& out)
+{
+    switch (kind)
+    {
+    case kKindBool: out.Write(*static_cast<const uint8_t*>(value) != 0); break;
+    case kKindInt:
+    case kKindPlayer:
+    {
+        int32_t v;
+        std::memcpy(&v, value, 4);
+        out.Write(v);
+        break;
+    }
+    case kKindFloat:
+    case kKindVector3:
+    case kKindQuaternion:
+    {
+        const int count = kind == kKindFloat ? 1 : kind == kKindVector3 ? 3 : 4;
+        for (int i = 0; i < count; ++i)
+        {
+            float v;
+            std::memcpy(&v, static_cast<const uint8_t*>(value) + 4 * i, 4);
+            out.Write(v);
+        }
+        break;
+    }
+    case kKindViewID:
+    {
+        NetworkViewID id;
+        std::memcpy(&id, value, sizeof(id));
+        WriteCompactViewID(out, id);
+        break;
+    }
+    default: break;
+    }
+}
+
+void WriteRPCArgumentArray(int elementSize, int count, const void* elements, BitStream& out)
+{
+    out.Write(int32_t(count));
+    if (count > 0)
+        out.WriteBytes(elements, size_t(count) * size_t(elementSize));
+}
 
 bool PackRPCArguments(Kavio::GameObject& gameObject, const std::string& name, MonoArray* arguments, BitStream& out)
 {

@@ -29,6 +29,30 @@ namespace Kavio
 class GameObject;
 }
 
+// The kinds of declared parameters.
+enum ParameterKind
+{
+    kKindUnsupported,
+    kKindBool,
+    kKindByte,
+    kKindInt,
+    kKindFloat,
+    kKindString,
+    kKindPlayer,
+    kKindViewID,
+    kKindVector3,
+    kKindQuaternion,
+    kKindInfo,
+    kKindArray,
+};
+
+// One value of a fixed-size kind (bool as one byte, NetworkPlayer as its
+// int32 index, NetworkViewID as prefix, id and type, vectors and rotations
+// as their floats) in its encoding.
+void WriteRPCArgumentValue(ParameterKind kind, const void* value, NetworkTransport::BitStream& out);
+// An array: its int32 count, then the elements' bytes as they lie in memory.
+void WriteRPCArgumentArray(int elementSize, int count, const void* elements, NetworkTransport::BitStream& out);
+
 // Packs `arguments` for the method `name` of the first script of the game
 // object that declares it; false (logged) when no script takes them.
 bool PackRPCArguments(Kavio::GameObject& gameObject, const std::string& name, MonoArray* arguments,

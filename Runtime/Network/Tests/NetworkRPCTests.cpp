@@ -3,6 +3,7 @@
 // invoker in place of the scripts; the streams are typed bit by bit here.
 
 #include "Runtime/Core/GameObjects/Transform.h"
+#include "Runtime/Network/NetworkScripts.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/Tests/NetworkTestSupport.h"
 
@@ -277,6 +278,50 @@ TEST_F(NetworkRPCTest, BrokenCallStreamsRunNothing)
     EXPECT_TRUE(Calls().empty());
     EXPECT_TRUE(Logged("side", "RPC 'Count' from 127.0.0.1:4000 asked for a relay this peer cannot make. It was "
                                "ignored."));
+}
+
+// The argument encodings, typed from their rules: bool 1 bit, int and
+// NetworkPlayer 32 bits, floats their IEEE bits, Vector3 and Quaternion
+// their floats in order, a view id its compact form, and arrays an int32
+// count then the elements' bytes as they lie in memory (host order: the
+// int 0x01020304 of an int[] is 04 03 02 01 on this machine).
+TEST(NetworkRPCArguments, EveryKindWritesItsEncoding)
+{
+    BitStream out;
+    const uint8_t yes = 1;
+    const int32_t minusTwo = -2, player = 3;
+    const float half = 0.5f;
+    const float vector[3] = {1.0f, -2.0f, 0.25f};
+    const float rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const NetworkViewID viewID = NetworkViewID::Scene(5, 2);
+    WriteRPCArgumentValue(kKindBool, &yes, out);
+    WriteRPCArgumentValue(kKindInt, &minusTwo, out);
+    WriteRPCArgumentValue(kKindFloat, &half, out);
+    WriteRPCArgumentValue(kKindPlayer, &player, out);
+    WriteRPCArgumentValue(kKindViewID, &viewID, out);
+    WriteRPCArgumentValue(kKindVector3, vector, out);
+    WriteRPCArgumentValue(kKindQuaternion, rotation, out);
+    const int32_t ints[2] = {0x01020304, -1};
+    WriteRPCArgumentArray(4, 2, ints, out);
+    const float floats[1] = {2.0f};
+    WriteRPCArgumentArray(4, 1, floats, out);
+    WriteRPCArgumentArray(12, 0, nullptr, out);
+
+    Bits expected;
+    expected.Put(1, 1).Put(0xfffffffe, 32).Put(0x3f000000, 32).Put(3, 32);
+    // Short scene id: 0 0, prefix 4 bits, id 10 bits.
+    expected.Put(0, 2).Put(2, 4).Put(5, 10);
+    for (uint32_t word : {0x3f800000u, 0xc0000000u, 0x3e800000u, 0u, 0u, 0u, 0x3f800000u})
+        expected.Put(word, 32);
+    expected.Put(2, 32);
+    for (uint8_t byte : {0x04, 0x03, 0x02, 0x01, 0xff, 0xff, 0xff, 0xff})
+        expected.Put(byte, 8);
+    expected.Put(1, 32);
+    for (uint8_t byte : {0x00, 0x00, 0x00, 0x40})
+        expected.Put(byte, 8);
+    expected.Put(0, 32);
+    EXPECT_EQ(BytesOf(out), expected.Bytes());
+    EXPECT_EQ(out.GetNumberOfBitsUsed(), expected.bits.size());
 }
 
 class NetworkInstantiateTest : public NetworkRPCTest
