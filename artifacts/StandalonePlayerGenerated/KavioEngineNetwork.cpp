@@ -293,7 +293,11 @@ void NetworkView_set_observed(MonoObject* self, MonoObject* value)
         return;
     // Anything but a live component (a material, a destroyed object, null)
     // leaves the view observing nothing.
-    view->SetObserved(Scripting::GetObjectArgument<Kavio::Component>(value));
+    // The class is checked here: a wrapper's cached pointer alone says
+    // nothing of it.
+    Object* object = Scripting::GetObjectArgument<Object>(value);
+    view->SetObserved(object && object->IsDerivedFrom(int(ClassID::Component)) ? static_cast<Kavio::Component*>(object)
+                                                                                : nullptr);
 }
 int NetworkView_get_stateSynchronization(MonoObject* self)
 {

@@ -186,6 +186,9 @@ TEST_F(NetworkViewsGame, ArgumentsOfEveryKindArriveAndTheRulesHold)
 
 TEST_F(NetworkViewsGame, TheBindingsConvertAndGuard)
 {
+    EXPECT_TRUE(SaysInOrder("server", {"ship observes Transform, ReliableDeltaCompressed, group 0; scoreboard "
+                                       "observes Score"}));
+    EXPECT_TRUE(LogHas(s_Logs[0], "Groups must be between 0 and 31."));
     EXPECT_TRUE(SaysInOrder("server", {"maxConnections after -1: 1"})) << "-1 stores the open count";
     EXPECT_TRUE(SaysInOrder("server", {"a BitStream without a packer: NullReferenceException CHECK_PTR"}));
     EXPECT_TRUE(LogHas(s_Logs[0], "score: Serializeb of 5 left 1"));

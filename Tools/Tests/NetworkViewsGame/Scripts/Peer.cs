@@ -38,6 +38,10 @@ namespace NetworkViewsGame
             {
                 Log("InitializeServer " + Network.InitializeServer(4, 0, false) + ", view " + networkView.viewID +
                     " mine " + networkView.isMine);
+                networkView.group = 40;
+                Log("ship observes " + networkView.observed.GetType().Name + ", " + networkView.stateSynchronization +
+                    ", group " + networkView.group + "; scoreboard observes " +
+                    ((Score)FindObjectOfType(typeof(Score))).networkView.observed.GetType().Name);
                 Publish("port_first", Network.player.port.ToString());
             }
         }
