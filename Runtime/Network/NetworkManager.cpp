@@ -22,6 +22,7 @@
 #include "Runtime/Interfaces/InputInterface.h"
 #include "Runtime/Interfaces/TimeInterface.h"
 #include "Runtime/Network/NetworkLog.h"
+#include "Runtime/Network/NetworkView.h"
 
 using NetworkTransport::BitStream;
 using NetworkTransport::Packet;
@@ -62,6 +63,9 @@ NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode creationMod
 {
     m_Peer->RegisterRPC(kRequestViewIDBatch, &NetworkManager::RequestViewIDBatch, this);
     m_Peer->RegisterRPC(kReceiveViewIDBatch, &NetworkManager::ReceiveViewIDBatch, this);
+    m_Peer->RegisterRPC(kInstantiateRPC, &NetworkManager::ReceiveInstantiateCall, this);
+    m_Peer->RegisterRPC(kDestroyRPC, &NetworkManager::ReceiveDestroyCall, this);
+    RegisterKnownRPCs();
 }
 
 NetworkManager::~NetworkManager()
@@ -385,6 +389,12 @@ void NetworkManager::ProcessPacket(Packet& packet)
         else
             ReceiveServerInitReply(packet);
         break;
+    case kNetworkRemoveRPCs:
+        if (IsServer())
+            ReceiveRemoveRPCs(packet);
+        else
+            NetworkError("Unhandled message %d from %s", id, sender.c_str());
+        break;
     case kNetworkClientInit:
         if (IsServer())
             ReceiveClientInit(packet);
@@ -535,6 +545,15 @@ void NetworkManager::ReceiveStateUpdate(Packet& packet)
     {
         NetworkInfo("Received state update for view '%s' and ignored it because the channel %d is disabled.\n",
                     viewID.ToString().c_str(), view->GetGroup());
+        return;
+    }
+    // A server takes a view's state only from the player who owns it:
+    // anyone else could move every object of the game.
+    if (IsServer() && FindOwner(viewID) != senderID)
+    {
+        NetworkError("State update for view ID %s was received from player %d, who does not own it. Packet was "
+                     "ignored.",
+                     viewID.ToString().c_str(), senderID);
         return;
     }
     if (IsClient())
@@ -850,6 +869,14 @@ void NetworkManager::RequestViewIDBatch(const RPCParameters& parameters)
         return;
     }
     const int playerID = entry->playerID;
+    // A client asks for what it needs; one that keeps asking would take the
+    // whole id space.
+    if (self.m_Allocator.CountBatchesOf(playerID) >= kMaxBatchesPerPlayer)
+    {
+        NetworkError("Player %d asked for more than %d view id batches. The request was refused.", playerID,
+                     kMaxBatchesPerPlayer);
+        return;
+    }
     const int batch = self.m_Allocator.AllocateBatch(playerID);
     if (batch < 0)
     {
@@ -929,29 +956,6 @@ void NetworkManager::RemoveFromAllViews(NetworkStateView* view)
     m_AllViews.erase(std::remove(m_AllViews.begin(), m_AllViews.end(), view), m_AllViews.end());
 }
 
-// ---- the RPC buffer -----------------------------------------------------------------------
-
-void NetworkManager::AddRPCToBuffer(const std::string& name, int playerID, const NetworkViewID& viewID, int group,
-                                    const BitStream& arguments)
-{
-    auto entry = std::make_unique<BufferedRPC>();
-    entry->name = name;
-    entry->viewID = viewID;
-    entry->playerID = playerID;
-    entry->group = group;
-    entry->arguments = arguments;
-    m_RPCBuffer.push_back(std::move(entry));
-    NetworkInfo("Added RPC '%s' to buffer.", name.c_str());
-}
-
-void NetworkManager::SendBufferedRPCs(const NetworkPlayerEntry& player)
-{
-    for (const auto& entry : m_RPCBuffer)
-        if (!m_Peer->RPC(entry->name.c_str(), &entry->arguments, NetworkTransport::kHighPriority,
-                         NetworkTransport::kReliableOrdered, 0, player.address, false, m_Peer->GetTime()))
-            NetworkReport("Couldn't send buffered RPCs to client");
-}
-
 // ---- the class ------------------------------------------------------------------------------
 
 NetworkManager* GetNetworkManagerPtr()
@@ -974,4 +978,5 @@ void RegisterNetworkManagerClass()
 {
     RegisterClassImplementation(int(ClassID::NetworkManager),
                                 ClassCallbacks {RegisterClass_NetworkManager, nullptr, nullptr, nullptr});
+    RegisterNetworkViewClass();
 }

@@ -32,6 +32,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,8 @@
 #include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/Objects/PPtr.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Network/NetworkStateView.h"
 #include "Runtime/Network/NetworkViewID.h"
@@ -47,6 +50,7 @@
 #include "Runtime/Serialize/SerializeTraits.h"
 
 struct MessageIdentifier;
+class NetworkView;
 class SafeBinaryRead;
 class ProxyTransfer;
 class RemapPPtrTransfer;
@@ -257,8 +261,87 @@ public:
     void RemoveFromAllViews(NetworkStateView* view);
     const std::vector<NetworkStateView*>& GetAllViews() const { return m_AllViews; }
 
+    // ---- remote procedure calls ---------------------------------------------------
+    // Mode: bits 0-1 the target (0 the server, 1 everyone else, 2 everyone, 3
+    // one player), bit 2 buffered. The argument stream is [compact view id]
+    // [3-bit mode][target 3: relay bit, with 1 the uint32 target player]
+    // [arguments]. Every call goes high priority, reliable ordered, channel 0.
+    enum
+    {
+        kRPCServer = 0,
+        kRPCOthers = 1,
+        kRPCAll = 2,
+        kRPCPlayer = 3,
+        kRPCBuffered = 4,
+    };
+    // The calls a server keeps for one player, and the view-id batches it
+    // hands one client; more are refused with a log line.
+    static const size_t kMaxBufferedCallsPerPlayer = 4096;
+    static const int kMaxBatchesPerPlayer = 1024;
+
+    // Registers a script method's name with the transport (once).
+    void RegisterRPC(const std::string& name);
+    void SendRPCMode(const std::string& name, int mode, const NetworkTransport::BitStream& stream,
+                     const NetworkViewID& viewID, int group);
+    void SendRPCToAllExcept(const std::string& name, const NetworkTransport::BitStream& stream,
+                            const NetworkTransport::SystemAddress& excluded, uint64_t timestamp, int group);
+    void SendRPCToPlayer(const std::string& name, const NetworkPlayerEntry& player,
+                         const NetworkTransport::BitStream& stream, int group);
+    void RelayRPCToPlayer(const std::string& name, const NetworkTransport::BitStream& stream, int playerID,
+                          uint64_t timestamp);
+    // A received call (the transport's handler): relays, buffers and runs it.
+    void ReceiveRPC(const std::string& name, const NetworkTransport::BitStream& stream,
+                    const NetworkTransport::SystemAddress& sender, uint64_t timestamp);
+    // Runs a call on the scripts of the view's game object (the stream at the
+    // first argument); false when no script ran it.
+    bool InvokeRPC(NetworkStateView& view, const std::string& name, NetworkTransport::BitStream& arguments,
+                   const NetworkMessageInfo& info);
+    // Empties the buffer of the calls matching all three (player -1 and the
+    // unassigned view id match all); a client asks the server (130).
+    void RemoveRPCs(int playerID, const NetworkViewID& viewID, uint32_t groupMask);
+
+    // Who runs arriving calls on a game object's scripts (the scripting
+    // layer's; null: nobody, every call is reported as not found).
+    typedef bool (*RPCInvoker)(Kavio::GameObject& gameObject, const std::string& name,
+                               NetworkTransport::BitStream& arguments, const NetworkMessageInfo& info);
+    static void SetRPCInvoker(RPCInvoker invoker);
+    // The script methods' call names known so far: a manager made later
+    // registers them all.
+    static void SetKnownRPCNames(const std::vector<std::string>* names);
+
+    // ---- network instantiate and destroy ------------------------------------------
+    static constexpr const char* kInstantiateRPC = "__RPCNetworkInstantiate";
+    static constexpr const char* kDestroyRPC = "__RPCNetworkDestroy";
+    struct InstantiateArguments
+    {
+        int32_t group = 0;
+        KavioGUID guid {};
+        int componentIndex = 255;
+        Vector3f position;
+        Quaternionf rotation;
+        std::vector<NetworkViewID> viewIDs;
+    };
+    // Reads an instantiate call's arguments; false for a broken stream (a
+    // view id count beyond the bits left among them).
+    static bool ReadInstantiate(NetworkTransport::BitStream& stream, InstantiateArguments& out);
+    // The network views of a hierarchy: depth first, a game object's own in
+    // component order, then its children's.
+    static std::vector<NetworkView*> GetNetworkViewsInOrder(Kavio::GameObject& gameObject);
+    // Clones the prefab (a game object or one of its components) on every
+    // peer with freshly allocated view ids; the clone here, or null.
+    Object* Instantiate(Object& prefab, const Vector3f& position, const Quaternionf& rotation, int group);
+    Object* InstantiateFromStream(NetworkTransport::BitStream& stream, const NetworkTransport::SystemAddress& sender,
+                                  uint64_t timestamp);
+    void DestroyView(const NetworkViewID& viewID);
+    void DestroyPlayerObjects(int playerID);
+    // Calls OnNetworkInstantiate on the clone's scripts (the scripting
+    // layer's; null: nothing is called).
+    typedef void (*InstantiateNotifier)(Kavio::GameObject& clone, const NetworkMessageInfo& info);
+    static void SetInstantiateNotifier(InstantiateNotifier notifier);
+
     // ---- the RPC buffer ---------------------------------------------------------
-    void AddRPCToBuffer(const std::string& name, int playerID, const NetworkViewID& viewID, int group,
+    // False (refused, logged) when the player's share of the buffer is full.
+    bool AddRPCToBuffer(const std::string& name, int playerID, const NetworkViewID& viewID, int group,
                         const NetworkTransport::BitStream& arguments);
     // Every buffered call to a new player, with the current time.
     void SendBufferedRPCs(const NetworkPlayerEntry& player);
@@ -292,6 +375,12 @@ private:
     double RealTime() const;
     const NetworkPlayerEntry* FindPlayerByAddress(const NetworkTransport::SystemAddress& address) const;
 
+    void ReceiveRemoveRPCs(NetworkTransport::Packet& packet);
+    void RegisterKnownRPCs();
+    void RemoveBufferedRPCs(int playerID, const NetworkViewID& viewID, uint32_t groupMask, int onlyPlayer);
+    static void ReceiveRPCCall(const NetworkTransport::RPCParameters& parameters);
+    static void ReceiveInstantiateCall(const NetworkTransport::RPCParameters& parameters);
+    static void ReceiveDestroyCall(const NetworkTransport::RPCParameters& parameters);
     static void RequestViewIDBatch(const NetworkTransport::RPCParameters& parameters);
     static void ReceiveViewIDBatch(const NetworkTransport::RPCParameters& parameters);
 
@@ -328,12 +417,13 @@ private:
     NetworkTransport::SystemAddress m_ConnectionTesterAddress;
     NetworkTransport::SystemAddress m_ProxyAddress;
     std::map<int, KavioGUID> m_PrefabToAsset;
+    std::set<std::string> m_RegisteredRPCs;
 };
 
 // The manager in manager slot 13, or null (also while the slot holds a
 // placeholder of the class).
 NetworkManager* GetNetworkManagerPtr();
 
-// Hands the class to the class table (replacing its placeholder). Call
-// before RegisterAllClasses, with the other class owners.
+// Hands the class and NetworkView's to the class table (replacing their
+// placeholders). Call before RegisterAllClasses, with the other class owners.
 void RegisterNetworkManagerClass();

@@ -13,6 +13,11 @@
 #include "PlatformLayers/NetworkTransport/NetworkTypes.h"
 #include "Runtime/Network/NetworkViewID.h"
 
+namespace Kavio
+{
+class GameObject;
+}
+
 // What a receiver learns of a message: the sender's timestamp in this peer's
 // clock (seconds), the sender's player id (-1 when not in the player list)
 // and the view it was for.
@@ -33,6 +38,9 @@ public:
     // This peer's own address when the view is owned here; on a server the
     // owner's address; address 0 when a remote peer owns it on a client.
     virtual NetworkTransport::SystemAddress GetOwnerAddress() const = 0;
+    // The game object whose scripts take the view's calls (none: calls to
+    // the view run nothing).
+    virtual Kavio::GameObject* GetViewGameObject() const { return nullptr; }
 
     // Sends the view's state: with `broadcast` (a server) to every player but
     // `target` (the owner), else (a client) to `target` (the server).

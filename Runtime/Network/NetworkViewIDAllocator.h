@@ -48,6 +48,13 @@ public:
     void AddRequestedBatches(int count) { m_RequestedBatches += count; }
     int GetAvailableCount() const;
     const std::vector<int32_t>& GetBatchOwners() const { return m_BatchOwners; }
+    int CountBatchesOf(int player) const
+    {
+        int count = 0;
+        for (int32_t owner : m_BatchOwners)
+            count += owner == player;
+        return count;
+    }
     const std::vector<int32_t>& GetOwnBatches() const { return m_OwnBatches; }
 
 private:

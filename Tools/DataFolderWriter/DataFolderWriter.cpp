@@ -340,6 +340,7 @@ public:
             return found->second;
         return m_Externals[path] = m_Writer.AddExternal(path);
     }
+    const std::vector<Object*>& Objects() const { return m_Objects; }
     bool Write(const std::string& path)
     {
         for (size_t i = 0; i < m_Objects.size(); ++i)
@@ -671,12 +672,13 @@ bool CheckShaderText(const DataFolderDescription& description, const SharedAsset
     return false;
 }
 
-bool WriteSharedAssets(const std::string& folder, const DataFolderDescription& description,
-                       const SceneDescription& scene, MadeObjects& made, std::vector<Object*>& assets)
+// Fills the shared-assets file's builder; the scene's writer adds the
+// scene's prefabs to it and writes it.
+bool WriteSharedAssets(const DataFolderDescription& description, const SceneDescription& scene, MadeObjects& made,
+                       std::vector<Object*>& assets, FileBuilder& file)
 {
     if (scene.sharedAssetsPath.empty())
         return true;
-    FileBuilder file;
     PreloadData* preload = static_cast<PreloadData*>(ProduceReset(PreloadData::kClassID));
     if (!preload)
         return false;
@@ -784,7 +786,7 @@ bool WriteSharedAssets(const std::string& folder, const DataFolderDescription& d
     if (PrepareSceneObjectFunction prepare = description.prepareAsset)
         for (Object* asset : assets)
             prepare(*asset, assets);
-    return file.Write(folder + "/" + scene.sharedAssetsPath);
+    return true;
 }
 
 std::string BuildScenePath(const SceneDescription& scene)
@@ -1036,15 +1038,76 @@ bool SetScriptField(const DataFolderDescription& description, MonoBehaviour& beh
     return set;
 }
 
-bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description, const SceneDescription& scene,
+// Where one game object's objects are added: the scene file, or for a
+// prefab the shared-assets file, mapped into the scene file too.
+class PrefabFile
+{
+public:
+    PrefabFile(FileBuilder& scene, FileBuilder* shared, int sharedFileID)
+        : m_Scene(scene), m_Shared(shared), m_SharedFileID(sharedFileID)
+    {
+    }
+    SInt32 Add(Object& object)
+    {
+        if (!m_Shared)
+            return m_Scene.Add(object);
+        const SInt32 pathID = m_Shared->Add(object);
+        m_Scene.Writer().MapReference(object.GetInstanceID(), m_SharedFileID, pathID);
+        return pathID;
+    }
+    operator FileBuilder&() { return m_Shared ? *m_Shared : m_Scene; }
+
+private:
+    FileBuilder& m_Scene;
+    FileBuilder* m_Shared;
+    int m_SharedFileID;
+};
+
+// The first scene's prefabs (roots of prefab objects) in the network
+// manager's map, each under the GUID its name hashes to.
+bool GivePrefabsToNetworkManager(FileBuilder& file, const SceneDescription& scene,
+                                 const std::vector<GameObject*>& gameObjects)
+{
+    NetworkManager* manager = nullptr;
+    for (Object* object : file.Objects())
+        if (NetworkManager* found = dynamic_cast<NetworkManager*>(object))
+            manager = found;
+    for (size_t i = 0; i < scene.gameObjects.size() && i < gameObjects.size(); ++i)
+    {
+        const GameObjectDescription& desc = scene.gameObjects[i];
+        const bool root = desc.parent < 0 || !scene.gameObjects[size_t(desc.parent)].network.prefab;
+        if (!desc.network.prefab || !root)
+            continue;
+        if (!manager)
+        {
+            ErrorString(Format("Data folder: the prefab '%s' belongs to the first scene, whose network manager "
+                               "names it",
+                               desc.name.c_str()));
+            return false;
+        }
+        manager->GetAssetToPrefab()[WrittenPrefabGUID(desc.name)] = PPtr<Kavio::GameObject>(gameObjects[i]);
+    }
+    return true;
+}
+
+bool AddGameObjects(FileBuilder& sceneFile, const DataFolderDescription& description, const SceneDescription& scene,
                     const std::vector<Object*>& assets, const ScriptObjects& scripts, MadeObjects& made,
-                    std::vector<GameObject*>& gameObjects)
+                    std::vector<GameObject*>& gameObjects, FileBuilder* sharedFile, int sharedFileID)
 {
     std::vector<Transform*> transforms;
     std::vector<std::pair<Object*, const SkinnedRendererDescription*>> skinnedRenderers;
     transforms.reserve(scene.gameObjects.size());
     for (const GameObjectDescription& desc : scene.gameObjects)
     {
+        // A prefab's objects go to the shared-assets file, out of the scene;
+        // the scene file reaches them there.
+        PrefabFile file(sceneFile, desc.network.prefab ? sharedFile : nullptr, sharedFileID);
+        if (desc.network.prefab && (!sharedFile || !desc.scripts.empty()))
+        {
+            ErrorString(Format("Data folder: the prefab '%s' needs a shared-assets file and holds no scripts",
+                               desc.name.c_str()));
+            return false;
+        }
         GameObject* go = static_cast<GameObject*>(ProduceReset(GameObject::kClassID));
         Transform* transform = static_cast<Transform*>(ProduceReset(Transform::kClassID));
         if (!go || !transform)
@@ -1163,6 +1226,7 @@ bool AddGameObjects(FileBuilder& file, const DataFolderDescription& description,
                 behaviour->SetScriptReferenceForWriting(script);
             file.Add(*behaviour);
         }
+        FillWrittenNetwork(*go, desc.network);
         gameObjects.push_back(go);
     }
     for (const auto& [renderer, skinned] : skinnedRenderers)
@@ -1211,13 +1275,16 @@ bool WriteScene(const std::string& folder, const DataFolderDescription& descript
     const SceneDescription& scene = description.scenes[index];
     MadeObjects made;
     std::vector<Object*> assets;
-    if (!WriteSharedAssets(folder, description, scene, made, assets))
+    FileBuilder shared;
+    if (!WriteSharedAssets(description, scene, made, assets, shared))
         return false;
 
     FileBuilder file;
+    int sharedFileID = -1;
     if (!scene.sharedAssetsPath.empty())
     {
         const int fileID = file.Writer().AddExternal(scene.sharedAssetsPath);
+        sharedFileID = fileID;
         for (size_t i = 0; i < assets.size(); ++i)
             file.Writer().MapReference(assets[i]->GetInstanceID(), fileID, SInt32(i) + 2);
     }
@@ -1250,7 +1317,12 @@ bool WriteScene(const std::string& folder, const DataFolderDescription& descript
         file.Add(*manager);
     }
     std::vector<GameObject*> gameObjects;
-    if (!AddGameObjects(file, description, scene, assets, scripts, made, gameObjects))
+    if (!AddGameObjects(file, description, scene, assets, scripts, made, gameObjects,
+                        sharedFileID >= 0 ? &shared : nullptr, sharedFileID))
+        return false;
+    if (!GivePrefabsToNetworkManager(file, scene, gameObjects))
+        return false;
+    if (!scene.sharedAssetsPath.empty() && !shared.Write(folder + "/" + scene.sharedAssetsPath))
         return false;
     // The occlusion lists name the scene's renderers and portals.
     std::string problem;

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "Tools/DataFolderWriter/WrittenNetwork.h"
 #include "Tools/DataFolderWriter/WrittenAnimation.h"
 #include "Tools/DataFolderWriter/WrittenControllers.h"
 #include "Tools/DataFolderWriter/WrittenCameras.h"
@@ -132,6 +133,8 @@ struct GameObjectDescription
     WrittenLegacyAnimationSettings legacyAnimation;
     // Its navigation agent, obstacle and off-mesh link (WrittenNavigation.h).
     WrittenNavigationSettings navigation;
+    // Its network view (WrittenNetwork.h).
+    WrittenNetworkSettings network;
 };
 
 // One asset of a shared-assets file (a class deriving from NamedObject).

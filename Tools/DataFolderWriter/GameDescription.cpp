@@ -220,6 +220,8 @@ public:
         else if (IsAudioStatement(keyword))
             return ReadAudioStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr,
                                       m_Out.scenes.empty() ? m_NoScene : m_Out.scenes.back());
+        else if (IsNetworkStatement(keyword))
+            return ReadNetworkStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr);
         else if (IsParticleStatement(keyword))
             return ReadParticleStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr,
                                          m_Out.scenes.empty() ? nullptr : &m_Out.scenes.back());
@@ -818,6 +820,8 @@ private:
         {
             if (w[i] == "inactive")
                 object.active = false;
+            else if (w[i] == "prefab")
+                object.network.prefab = true;
             else if (w[i] == "parent" && i + 1 < w.size())
             {
                 const std::string& parent = w[++i];
@@ -827,6 +831,9 @@ private:
                     return "the parent '" + parent + "' " + problem;
                 if (object.parent < 0)
                     return "the parent '" + parent + "' is no earlier game object of the scene";
+                // A prefab's children are the prefab's.
+                if (scene.gameObjects[size_t(object.parent)].network.prefab)
+                    object.network.prefab = true;
             }
             else if (w[i] == "position" && i + 3 < w.size())
             {

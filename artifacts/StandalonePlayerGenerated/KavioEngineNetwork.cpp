@@ -3,10 +3,14 @@
 // Everything static reaches the network manager of manager slot 13; without
 // one every read answers zero (an empty text, player -1) and every write is
 // dropped. A NetworkPlayer crosses as its int index, a NetworkViewID as its
-// three 32-bit fields.
+// three 32-bit fields. A managed BitStream holds the packer of the state
+// being packed or read in its first field; with none every call raises
+// NullReferenceException "CHECK_PTR".
 
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkScripts.h"
+#include "Runtime/Network/NetworkView.h"
 #include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
 #include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
 
@@ -231,6 +235,199 @@ MonoString* NetworkViewID_INTERNAL_CALL_Internal_GetString(const NetworkViewID* 
     return Text(viewID->ToString());
 }
 
+
+// ---- Network: instantiate, destroy, the buffer ------------------------------------------
+
+MonoObject* Network_INTERNAL_CALL_Instantiate(MonoObject* prefab, const Vector3f* position,
+                                              const Quaternionf* rotation, int group)
+{
+    Object* object = Scripting::GetReceiver<Object>(prefab);
+    if (!object)
+        return nullptr;
+    Object* clone = Ask<Object*>([&](NetworkManager& m) { return m.Instantiate(*object, *position, *rotation, group); });
+    return clone ? Scripting::ScriptingWrapperFor(clone) : nullptr;
+}
+void Network_INTERNAL_CALL_Destroy(const NetworkViewID* viewID)
+{
+    Tell([&](NetworkManager& m) { m.DestroyView(*viewID); });
+}
+void Network_DestroyPlayerObjects(int player)
+{
+    Tell([&](NetworkManager& m) { m.DestroyPlayerObjects(player); });
+}
+void Network_INTERNAL_CALL_Internal_RemoveRPCs(int player, const NetworkViewID* viewID, uint32_t groupMask)
+{
+    Tell([&](NetworkManager& m) { m.RemoveRPCs(player, *viewID, groupMask); });
+}
+
+// ---- NetworkView -------------------------------------------------------------------------
+
+void NetworkView_Internal_RPC(MonoObject* self, MonoString* name, int mode, MonoArray* arguments)
+{
+    NetworkView* view = Scripting::GetReceiver<NetworkView>(self);
+    if (!view)
+        return;
+    const std::string method = Scripting::ToStdString(name);
+    view->RPC(method, mode, [&](NetworkTransport::BitStream& stream)
+              { return view->GetGameObjectPtr() && PackRPCArguments(*view->GetGameObjectPtr(), method, arguments, stream); });
+}
+void NetworkView_Internal_RPC_Target(MonoObject* self, MonoString* name, int target, MonoArray* arguments)
+{
+    NetworkView* view = Scripting::GetReceiver<NetworkView>(self);
+    if (!view)
+        return;
+    const std::string method = Scripting::ToStdString(name);
+    view->RPCToPlayer(method, target, [&](NetworkTransport::BitStream& stream)
+                      { return view->GetGameObjectPtr() && PackRPCArguments(*view->GetGameObjectPtr(), method, arguments, stream); });
+}
+MonoObject* NetworkView_get_observed(MonoObject* self)
+{
+    NetworkView* view = Scripting::GetReceiver<NetworkView>(self);
+    Kavio::Component* observed = view ? view->GetObserved() : nullptr;
+    return observed ? Scripting::ScriptingWrapperFor(observed) : nullptr;
+}
+void NetworkView_set_observed(MonoObject* self, MonoObject* value)
+{
+    NetworkView* view = Scripting::GetReceiver<NetworkView>(self);
+    if (!view)
+        return;
+    // Anything but a live component (a material, a destroyed object, null)
+    // leaves the view observing nothing.
+    // The class is checked here: a wrapper's cached pointer alone says
+    // nothing of it.
+    Object* object = Scripting::GetObjectArgument<Object>(value);
+    view->SetObserved(object && object->IsDerivedFrom(int(ClassID::Component)) ? static_cast<Kavio::Component*>(object)
+                                                                                : nullptr);
+}
+int NetworkView_get_stateSynchronization(MonoObject* self)
+{
+    NetworkView* view = Scripting::GetReceiver<NetworkView>(self);
+    return view ? view->GetStateSynchronization() : 0;
+}
+void NetworkView_set_stateSynchronization(MonoObject* self, int mode)
+{
+    if (NetworkView* view = Scripting::GetReceiver<NetworkView>(self))
+        view->SetStateSynchronization(mode);
+}
+void NetworkView_Internal_GetViewID(MonoObject* self, NetworkViewID* viewID)
+{
+    NetworkView* view = Scripting::GetReceiver<NetworkView>(self);
+    *viewID = view ? view->GetViewID() : NetworkViewID();
+}
+void NetworkView_INTERNAL_CALL_Internal_SetViewID(MonoObject* self, const NetworkViewID* viewID)
+{
+    if (NetworkView* view = Scripting::GetReceiver<NetworkView>(self))
+        view->SetViewID(*viewID);
+}
+int NetworkView_get_group(MonoObject* self)
+{
+    NetworkView* view = Scripting::GetReceiver<NetworkView>(self);
+    return view ? view->GetGroup() : 0;
+}
+void NetworkView_set_group(MonoObject* self, int group)
+{
+    if (NetworkView* view = Scripting::GetReceiver<NetworkView>(self))
+        view->SetGroup(group);
+}
+bool NetworkView_SetScope(MonoObject* self, int player, bool relevant)
+{
+    NetworkView* view = Scripting::GetReceiver<NetworkView>(self);
+    return view && view->SetScope(player, relevant);
+}
+MonoObject* NetworkView_INTERNAL_CALL_Find(const NetworkViewID* viewID)
+{
+    NetworkStateView* found = Ask<NetworkStateView*>([&](NetworkManager& m) { return m.FindView(*viewID); });
+    NetworkView* view = dynamic_cast<NetworkView*>(found);
+    return view ? Scripting::ScriptingWrapperFor(view) : nullptr;
+}
+MonoObject* NetworkMessageInfo_NullNetworkView()
+{
+    return nullptr;
+}
+
+// ---- BitStream ---------------------------------------------------------------------------
+
+BitstreamPacker* Packer(MonoObject* self)
+{
+    auto* packer = static_cast<BitstreamPacker*>(GetManagedBitStreamPacker(self));
+    if (!packer)
+        Scripting::RaiseNullExceptionFormatted("CHECK_PTR");
+    return packer;
+}
+void BitStream_Serializeb(MonoObject* self, int* value)
+{
+    if (BitstreamPacker* packer = Packer(self))
+    {
+        bool flag = *value != 0;
+        packer->Serialize(flag);
+        *value = flag ? 1 : 0;
+    }
+}
+void BitStream_Serializec(MonoObject* self, uint16_t* value)
+{
+    if (BitstreamPacker* packer = Packer(self))
+    {
+        uint8_t byte = uint8_t(*value & 0xff);
+        packer->Serialize(byte);
+        *value = uint16_t((*value & 0xff00) | byte);
+    }
+}
+void BitStream_Serializes(MonoObject* self, int16_t* value)
+{
+    if (BitstreamPacker* packer = Packer(self))
+        packer->Serialize(*value);
+}
+void BitStream_Serializei(MonoObject* self, int32_t* value)
+{
+    if (BitstreamPacker* packer = Packer(self))
+        packer->Serialize(*value);
+}
+void BitStream_Serializef(MonoObject* self, float* value, float maxDelta)
+{
+    if (BitstreamPacker* packer = Packer(self))
+        packer->Serialize(*value, maxDelta);
+}
+void BitStream_INTERNAL_CALL_Serializeq(MonoObject* self, Quaternionf* value, float maxDelta)
+{
+    if (BitstreamPacker* packer = Packer(self))
+        packer->Serialize(*value, maxDelta);
+}
+void BitStream_INTERNAL_CALL_Serializev(MonoObject* self, Vector3f* value, float maxDelta)
+{
+    if (BitstreamPacker* packer = Packer(self))
+        packer->Serialize(*value, maxDelta);
+}
+void BitStream_INTERNAL_CALL_Serializen(MonoObject* self, NetworkViewID* value)
+{
+    if (BitstreamPacker* packer = Packer(self))
+        packer->Serialize(*value);
+}
+void BitStream_Serialize(MonoObject* self, MonoString** value)
+{
+    BitstreamPacker* packer = Packer(self);
+    if (!packer)
+        return;
+    if (packer->IsWriting())
+    {
+        std::string text = Scripting::ToStdString(*value);
+        packer->Serialize(text);
+        return;
+    }
+    std::string text;
+    packer->Serialize(text);
+    *value = Text(text);
+}
+bool BitStream_get_isReading(MonoObject* self)
+{
+    BitstreamPacker* packer = Packer(self);
+    return packer && packer->IsReading();
+}
+bool BitStream_get_isWriting(MonoObject* self)
+{
+    BitstreamPacker* packer = Packer(self);
+    return packer && packer->IsWriting();
+}
+
 const char* const kNames[] = {
     "KavioEngine.Network::InitializeServer",
     "KavioEngine.Network::Internal_InitializeServerDeprecated",
@@ -277,6 +474,34 @@ const char* const kNames[] = {
     "KavioEngine.NetworkViewID::INTERNAL_CALL_Internal_GetOwner",
     "KavioEngine.NetworkViewID::INTERNAL_CALL_Internal_Compare",
     "KavioEngine.NetworkViewID::INTERNAL_CALL_Internal_GetString",
+    "KavioEngine.Network::INTERNAL_CALL_Instantiate",
+    "KavioEngine.Network::INTERNAL_CALL_Destroy",
+    "KavioEngine.Network::DestroyPlayerObjects",
+    "KavioEngine.Network::INTERNAL_CALL_Internal_RemoveRPCs",
+    "KavioEngine.NetworkView::Internal_RPC",
+    "KavioEngine.NetworkView::Internal_RPC_Target",
+    "KavioEngine.NetworkView::get_observed",
+    "KavioEngine.NetworkView::set_observed",
+    "KavioEngine.NetworkView::get_stateSynchronization",
+    "KavioEngine.NetworkView::set_stateSynchronization",
+    "KavioEngine.NetworkView::Internal_GetViewID",
+    "KavioEngine.NetworkView::INTERNAL_CALL_Internal_SetViewID",
+    "KavioEngine.NetworkView::get_group",
+    "KavioEngine.NetworkView::set_group",
+    "KavioEngine.NetworkView::SetScope",
+    "KavioEngine.NetworkView::INTERNAL_CALL_Find",
+    "KavioEngine.NetworkMessageInfo::NullNetworkView",
+    "KavioEngine.BitStream::Serializeb",
+    "KavioEngine.BitStream::Serializec",
+    "KavioEngine.BitStream::Serializes",
+    "KavioEngine.BitStream::Serializei",
+    "KavioEngine.BitStream::Serializef",
+    "KavioEngine.BitStream::INTERNAL_CALL_Serializeq",
+    "KavioEngine.BitStream::INTERNAL_CALL_Serializev",
+    "KavioEngine.BitStream::INTERNAL_CALL_Serializen",
+    "KavioEngine.BitStream::Serialize",
+    "KavioEngine.BitStream::get_isReading",
+    "KavioEngine.BitStream::get_isWriting",
     nullptr,
 };
 
@@ -326,6 +551,34 @@ const void* const kFunctions[] = {
     reinterpret_cast<const void*>(&NetworkViewID_INTERNAL_CALL_Internal_GetOwner),
     reinterpret_cast<const void*>(&NetworkViewID_INTERNAL_CALL_Internal_Compare),
     reinterpret_cast<const void*>(&NetworkViewID_INTERNAL_CALL_Internal_GetString),
+    reinterpret_cast<const void*>(&Network_INTERNAL_CALL_Instantiate),
+    reinterpret_cast<const void*>(&Network_INTERNAL_CALL_Destroy),
+    reinterpret_cast<const void*>(&Network_DestroyPlayerObjects),
+    reinterpret_cast<const void*>(&Network_INTERNAL_CALL_Internal_RemoveRPCs),
+    reinterpret_cast<const void*>(&NetworkView_Internal_RPC),
+    reinterpret_cast<const void*>(&NetworkView_Internal_RPC_Target),
+    reinterpret_cast<const void*>(&NetworkView_get_observed),
+    reinterpret_cast<const void*>(&NetworkView_set_observed),
+    reinterpret_cast<const void*>(&NetworkView_get_stateSynchronization),
+    reinterpret_cast<const void*>(&NetworkView_set_stateSynchronization),
+    reinterpret_cast<const void*>(&NetworkView_Internal_GetViewID),
+    reinterpret_cast<const void*>(&NetworkView_INTERNAL_CALL_Internal_SetViewID),
+    reinterpret_cast<const void*>(&NetworkView_get_group),
+    reinterpret_cast<const void*>(&NetworkView_set_group),
+    reinterpret_cast<const void*>(&NetworkView_SetScope),
+    reinterpret_cast<const void*>(&NetworkView_INTERNAL_CALL_Find),
+    reinterpret_cast<const void*>(&NetworkMessageInfo_NullNetworkView),
+    reinterpret_cast<const void*>(&BitStream_Serializeb),
+    reinterpret_cast<const void*>(&BitStream_Serializec),
+    reinterpret_cast<const void*>(&BitStream_Serializes),
+    reinterpret_cast<const void*>(&BitStream_Serializei),
+    reinterpret_cast<const void*>(&BitStream_Serializef),
+    reinterpret_cast<const void*>(&BitStream_INTERNAL_CALL_Serializeq),
+    reinterpret_cast<const void*>(&BitStream_INTERNAL_CALL_Serializev),
+    reinterpret_cast<const void*>(&BitStream_INTERNAL_CALL_Serializen),
+    reinterpret_cast<const void*>(&BitStream_Serialize),
+    reinterpret_cast<const void*>(&BitStream_get_isReading),
+    reinterpret_cast<const void*>(&BitStream_get_isWriting),
     nullptr,
 };
 
@@ -335,5 +588,6 @@ static_assert(sizeof(kNames) / sizeof(kNames[0]) == sizeof(kFunctions) / sizeof(
 
 void RegisterBindingUnit_KavioEngineNetwork()
 {
+    InstallNetworkScriptHooks();
     RegisterBindingUnit(KavioEngineNetworkBindings::kNames, KavioEngineNetworkBindings::kFunctions);
 }

@@ -566,14 +566,14 @@ TEST(CommonScriptingClassesTable, FilledOnceFromTheEngineAssembly)
     CommonScriptingClasses table;
     ScopedLogRecorder log;
     FillCommonScriptingClasses(table);
-    // The engine assembly has NetworkPlayer and NetworkViewID (60, 61) but
-    // not yet the other network classes: their optional slots stay null
-    // without a message; nothing else is missing.
+    // The engine assembly has RPC, BitStream, NetworkPlayer, NetworkViewID
+    // and NetworkMessageInfo (57, 59-62) but not yet HostData (58), whose
+    // optional slot stays null without a message; nothing else is missing.
     for (const ScopedLogRecorder::Entry& entry : log.Entries())
         ADD_FAILURE() << entry.text;
     for (int slot = 0; slot < kCommonScriptingSlotCount; ++slot)
     {
-        const bool network = slot >= 57 && slot <= 62 && slot != 60 && slot != 61;
+        const bool network = slot == 58;
         const bool optionalAbsent = network || slot == 15 || slot == 16 || slot == 17 || slot == 18 || slot == 83;
         const bool never = slot == 99 || slot == 100;
         if (never || network)
