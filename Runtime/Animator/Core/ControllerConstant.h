@@ -24,6 +24,7 @@
 
 #include <string>
 
+#include "Runtime/Animator/Core/HumanPoseMask.h"
 #include "Runtime/Animator/Core/ValueArray.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
@@ -53,23 +54,6 @@ enum BlendTreeType : UInt32
     kBlendTreeSimpleDirectional2d = 1,
     kBlendTreeFreeformDirectional2d = 2,
     kBlendTreeFreeformCartesian2d = 3
-};
-
-// 64 bits of humanoid body parts, bit n in word0 below 32, else word1.
-struct HumanPoseMask
-{
-    UInt32 word0 = 0;
-    UInt32 word1 = 0;
-
-    bool Test(int bit) const { return bit < 32 ? (word0 >> bit) & 1u : (word1 >> (bit - 32)) & 1u; }
-
-    static const char* GetTypeString() { return "HumanPoseMask"; }
-    template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        transfer.Transfer(word0, "word0");
-        transfer.Transfer(word1, "word1");
-    }
 };
 
 struct SkeletonMaskElement

@@ -482,8 +482,8 @@ xform WeightXform(const xform& x, float w)
 HumanPoseMask FullHumanPoseMask()
 {
     HumanPoseMask mask;
-    mask.m_Words[0] = 0xFFFFFFFFu;
-    mask.m_Words[1] = (1u << 27) - 1u;
+    mask.word0 = 0xFFFFFFFFu;
+    mask.word1 = (1u << 27) - 1u;
     return mask;
 }
 

@@ -20,6 +20,7 @@
 // read-only by every animator that uses it.
 
 #include "Runtime/Animator/Core/HumanPose.h"
+#include "Runtime/Animator/Core/HumanPoseMask.h"
 #include "Runtime/Animator/Core/HumanTables.h"
 #include "Runtime/Animator/Core/Skeleton.h"
 
@@ -194,24 +195,6 @@ int HumanBoneNode(const Human& human, int bone);
 // ---------------------------------------------------------------------------
 // Human poses (in place; caller-owned records).
 
-// Two words: bit 0 root, 1-52 muscles, 53-56 goals, 57 left hand, 58 right hand.
-struct HumanPoseMask
-{
-    UInt32 m_Words[2] = {0, 0};
-
-    bool Test(int bit) const { return (m_Words[bit / 32] >> (bit % 32)) & 1u; }
-    void Set(int bit, bool on = true)
-    {
-        if (on)
-            m_Words[bit / 32] |= 1u << (bit % 32);
-        else
-            m_Words[bit / 32] &= ~(1u << (bit % 32));
-    }
-    bool operator==(const HumanPoseMask& other) const
-    {
-        return m_Words[0] == other.m_Words[0] && m_Words[1] == other.m_Words[1];
-    }
-};
 enum
 {
     kMaskRootBit = 0,

@@ -417,7 +417,7 @@ TEST(HumanPoseOperations, MasksCopiesAndWeights)
     EXPECT_EQ(3.0f, dst.m_GoalArray[2].m_WeightT);
     EXPECT_EQ(src.m_DoFArray[51], dst.m_DoFArray[51]);
     EXPECT_TRUE(MaskHasBothLegs(FullHumanPoseMask()));
-    EXPECT_EQ(0x07FFFFFFu, FullHumanPoseMask().m_Words[1]);
+    EXPECT_EQ(0x07FFFFFFu, FullHumanPoseMask().word1);
 
     HumanPoseMask legs;
     for (int bit = 19; bit <= 34; ++bit)
