@@ -31,6 +31,9 @@ public:
     virtual double GetFrameTime() { return 0.0; }
     virtual double GetFixedTime() { return 0.0; }
     virtual float GetInverseDeltaTime() { return 1.0f; }
+    // The capture frame rate: positive while the game time steps by whole
+    // frames of it (the movie clock follows the game time then).
+    virtual int GetCaptureFrameRate() { return 0; }
 };
 
 TimeInterface& GetTimeInterface();

@@ -421,6 +421,11 @@ public:
         TimeManager* time = GetTimeManagerPtr();
         return time ? time->GetActiveClock().inverseDeltaTime : 1.0f;
     }
+    int GetCaptureFrameRate() override
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        return time ? time->GetCaptureFrameRate() : 0;
+    }
 };
 TimeOwner s_TimeOwner;
 
