@@ -67,6 +67,8 @@ enum { kScriptingBindingUnitCount = 43 };
 // after the core units, rather than as core groups.
 void RegisterBindingUnit_KavioEnginePhysics();
 void RegisterBindingUnit_KavioEngineAudio();
+// MovieTexture and WebCamTexture, registered with the audio unit.
+void RegisterBindingUnit_KavioEngineVideoTexture();
 void RegisterBindingUnit_KavioEnginePhysics2D();
 void RegisterBindingUnit_KavioEngineAnimation();
 
