@@ -79,11 +79,13 @@ bool DeviceTakesNPOT()
     return npot == 1 || npot == 2;
 }
 
-inline void WritePixel(uint8_t* pixel, const uint8_t* clamp, int luma, int red, int green, int blue)
+// One converted pixel as the buffer holds it: bytes A (always opaque), R,
+// G, B in memory. Whole 32-bit stores keep the tables in registers (byte
+// stores could alias them).
+inline uint32_t Pixel(const uint8_t* clamp, int luma, int red, int green, int blue)
 {
-    pixel[1] = clamp[luma + red];
-    pixel[2] = clamp[luma - green];
-    pixel[3] = clamp[luma + blue];
+    return 0xFFu | uint32_t(clamp[luma + red]) << 8 | uint32_t(clamp[luma - green]) << 16 |
+           uint32_t(clamp[luma + blue]) << 24;
 }
 } // namespace
 
@@ -258,36 +260,58 @@ void BaseVideoTexture::YuvToRGB(const YuvPicture& picture)
     const uint8_t* clamp = t.clamp + 384;
     // Source row r lands in buffer row (height - 1 - r); an odd height's last
     // block writes its second row into the spare row before row 0.
-    uint8_t* rowA = reinterpret_cast<uint8_t*>(m_ImageBuffer + size_t(picture.height - 1) * rowPixels);
+    uint32_t* rowA = m_ImageBuffer + size_t(picture.height - 1) * rowPixels;
+    const int* const luma = t.luma;
+    const int* const vToRed = t.vToRed;
+    const int* const vToGreen = t.vToGreen;
+    const int* const uToGreen = t.uToGreen;
+    const int* const uToBlue = t.uToBlue;
+    const int step = picture.chromaStep;
+    // With an odd width on a buffer exactly as wide as the picture, the last
+    // block's second column would be the next row's first pixel (past the
+    // buffer's end on the top row): it is left out.
+    const int pairs = std::min(picture.width, m_BufferWidth) / 2;
+    const bool lastSingle = picture.width > 2 * pairs;
     for (int i = 0; i < picture.height; i += 2)
     {
-        uint8_t* rowB = rowA - rowPixels * 4;
+        uint32_t* rowB = rowA - rowPixels;
         const uint8_t* y0 = lumaOrigin + ptrdiff_t(i) * picture.lumaStride;
         const uint8_t* y1 = y0 + picture.lumaStride;
         const ptrdiff_t chromaRow = (ptrdiff_t(picture.chromaStride) * i) >> 1;
         const uint8_t* u = uOrigin + chromaRow;
         const uint8_t* v = vOrigin + chromaRow;
-        for (int j = 0; j < picture.width; j += 2)
+        uint32_t* a = rowA;
+        uint32_t* b = rowB;
+        for (int pair = 0; pair < pairs; ++pair)
         {
-            const int red = t.vToRed[*v];
-            const int green = t.uToGreen[*u] + t.vToGreen[*v];
-            const int blue = t.uToBlue[*u];
-            WritePixel(rowA + size_t(j) * 4, clamp, t.luma[y0[0]], red, green, blue);
-            WritePixel(rowB + size_t(j) * 4, clamp, t.luma[y1[0]], red, green, blue);
-            // With an odd width on a buffer exactly as wide as the picture,
-            // the last block's second column would be the next row's first
-            // pixel (past the buffer's end on the top row): it is left out.
-            if (j + 1 < m_BufferWidth)
-            {
-                WritePixel(rowA + size_t(j + 1) * 4, clamp, t.luma[y0[1]], red, green, blue);
-                WritePixel(rowB + size_t(j + 1) * 4, clamp, t.luma[y1[1]], red, green, blue);
-            }
-            u += picture.chromaStep;
-            v += picture.chromaStep;
+            const int red = vToRed[*v];
+            const int green = uToGreen[*u] + vToGreen[*v];
+            const int blue = uToBlue[*u];
+            a[0] = Pixel(clamp, luma[y0[0]], red, green, blue);
+            a[1] = Pixel(clamp, luma[y0[1]], red, green, blue);
+            b[0] = Pixel(clamp, luma[y1[0]], red, green, blue);
+            b[1] = Pixel(clamp, luma[y1[1]], red, green, blue);
+            a += 2;
+            b += 2;
             y0 += 2;
             y1 += 2;
+            u += step;
+            v += step;
         }
-        rowA -= rowPixels * 4 * 2;
+        if (lastSingle)
+        {
+            const int red = vToRed[*v];
+            const int green = uToGreen[*u] + vToGreen[*v];
+            const int blue = uToBlue[*u];
+            a[0] = Pixel(clamp, luma[y0[0]], red, green, blue);
+            b[0] = Pixel(clamp, luma[y1[0]], red, green, blue);
+            if (2 * pairs + 1 < m_BufferWidth)
+            {
+                a[1] = Pixel(clamp, luma[y0[1]], red, green, blue);
+                b[1] = Pixel(clamp, luma[y1[1]], red, green, blue);
+            }
+        }
+        rowA -= rowPixels * 2;
     }
 }
 
