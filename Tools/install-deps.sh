@@ -39,6 +39,8 @@ PACKAGES=(
   libsquish-dev
   # the navigation library's benchmark peer (bench/ only)
   librecast-dev
+  # the movie textures' YUV conversion benchmark peer (bench/ only)
+  libyuv-dev
   # the player benchmarks' peak memory (/usr/bin/time) and core pinning (taskset)
   time util-linux
 )

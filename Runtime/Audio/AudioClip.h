@@ -36,6 +36,9 @@ public:
     // Seconds; negative while unknown.
     virtual double GetDuration() const = 0;
     virtual void ClearAudioClip() = 0;
+    // A source starts playing the clip on this channel: from then on the
+    // movie feeds it and keeps time by it.
+    virtual void SetAudioChannel(AudioKit::Channel /*channel*/) {}
 };
 
 // How a user clip's samples are asked of its script (the scripting API's
@@ -114,6 +117,7 @@ public:
     int GetLoadState() const { return m_LoadState; }
     bool IsWebOrMovieStream() const { return m_WebOrMovieStream; }
     bool IsMovieAudio() const { return m_Movie != nullptr; }
+    AudioClipMovieSource* GetMovieSource() const { return m_Movie; }
     bool IsUserClip() const { return m_UserClip; }
     const std::string& GetResourcePath() const { return m_ResourcePath; }
     unsigned GetResourceOffset() const { return m_ResourceOffset; }

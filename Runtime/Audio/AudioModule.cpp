@@ -7,6 +7,8 @@
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioScriptFilter.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/BaseVideoTexture.h"
+#include "Runtime/Audio/MovieTexture.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Interfaces/AudioInterface.h"
@@ -14,8 +16,6 @@
 
 namespace
 {
-VideoTextureHooks s_VideoHooks;
-
 // An audio clip made by code, with its instance id.
 AudioClip* NewAudioClip()
 {
@@ -45,29 +45,14 @@ public:
             manager->Update();
     }
     // Slots 3-5, also under the names the player shell's callers use.
-    void StopVideoTextures() override
-    {
-        if (s_VideoHooks.stopAll)
-            s_VideoHooks.stopAll();
-    }
-    void UpdateVideoTextures() override
-    {
-        if (s_VideoHooks.updateAll)
-            s_VideoHooks.updateAll();
-    }
-    void PauseVideoTextures() override
-    {
-        if (s_VideoHooks.pauseAll)
-            s_VideoHooks.pauseAll();
-    }
+    void StopVideoTextures() override { BaseVideoTexture::StopVideoTextures(); }
+    void UpdateVideoTextures() override { BaseVideoTexture::UpdateVideoTextures(); }
+    void PauseVideoTextures() override { BaseVideoTexture::PauseVideoTextures(); }
     void OnApplicationQuit() override { StopVideoTextures(); }
     void UpdateMovieTextures() override { UpdateVideoTextures(); }
     void LevelUnload() override { PauseVideoTextures(); }
     // Slot 6.
-    Object* CreateMovieTextureFromWWW(WWW* request) override
-    {
-        return s_VideoHooks.createMovieFromWWW ? s_VideoHooks.createMovieFromWWW(request) : nullptr;
-    }
+    Object* CreateMovieTextureFromWWW(WWW* request) override { return ::CreateMovieTextureFromWWW(request); }
     // Slot 7: null, and the clip destroyed, when it cannot be initialised.
     Object* CreateAudioClipFromWWW(WWW* request, bool threeD, bool stream, int audioType) override
     {
@@ -175,11 +160,7 @@ void RegisterAudioClasses()
     RegisterClassImplementation(int(ClassID::AudioClip), ClassCallbacks {RegisterClass_AudioClip, nullptr, nullptr, nullptr});
     RegisterAudioFilterClasses();
     RegisterAudioReverbZoneClass();
-}
-
-void SetVideoTextureHooks(const VideoTextureHooks& hooks)
-{
-    s_VideoHooks = hooks;
+    RegisterMovieTextureClass();
 }
 
 AudioInterface& GetAudioModuleInterface()

@@ -14,16 +14,5 @@ class AudioInterface;
 // filled).
 void RegisterAudioClasses();
 
-// The video textures' steps (the movie textures' code installs them; none
-// by default).
-struct VideoTextureHooks
-{
-    void (*stopAll)() = nullptr;
-    void (*updateAll)() = nullptr;
-    void (*pauseAll)() = nullptr;
-    Object* (*createMovieFromWWW)(WWW* request) = nullptr;
-};
-void SetVideoTextureHooks(const VideoTextureHooks& hooks);
-
 // The module's interface object (what SetAudioInterface receives).
 AudioInterface& GetAudioModuleInterface();

@@ -539,6 +539,8 @@ void AudioSource::Play(double time)
         Update3DChannel(m_Channel, position, velocity);
         m_LastPosition = position;
     }
+    if (clip && clip->GetMovieSource())
+        clip->GetMovieSource()->SetAudioChannel(m_Channel);
     m_Channel.setPosition(m_TimeSamples, kTimeUnitPCM);
     manager->ScheduleSource(*this, time);
     m_Paused = false;

@@ -33,6 +33,9 @@ public:
     virtual float GetInverseDeltaTime() { return 1.0f; }
     // Whether the active clock is the fixed one (a fixed step runs).
     virtual bool IsInFixedStep() { return false; }
+    // The capture frame rate: positive while the game time steps by whole
+    // frames of it (the movie clock follows the game time then).
+    virtual int GetCaptureFrameRate() { return 0; }
 };
 
 TimeInterface& GetTimeInterface();

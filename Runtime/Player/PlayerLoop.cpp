@@ -38,7 +38,6 @@
 #include "Runtime/Interfaces/ScriptingHostInterface.h"
 #include "Runtime/Interfaces/TextInterface.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
-#include "Runtime/Platform/Windows/WebCam/WebCamTexture.h"
 #include "Runtime/Player/TimeManager.h"
 #include "Runtime/Serialize/Bundles/WebStream.h"
 #include "Runtime/Serialize/Loading/PreloadManager.h"
@@ -207,13 +206,10 @@ bool PlayerLoop(bool batchMode)
     if (IsDeviceValid())
         renderers.UpdateAllSkinnedMeshes(1);
 
-    // The video textures: movies (the audio module's) and web cameras.
-    if (IsDeviceValid())
-    {
-        if (audio)
-            audio->UpdateMovieTextures();
-        UpdateWebCamTextures();
-    }
+    // The video textures (movies and web cameras), through the audio
+    // module's registry walk.
+    if (IsDeviceValid() && audio)
+        audio->UpdateVideoTextures();
 
     CallFrameHook(kFrameHookCanvasPreRender);
 

@@ -425,6 +425,10 @@ public:
     {
         TimeManager* time = GetTimeManagerPtr();
         return time && time->IsUsingFixedTimeStep();
+    int GetCaptureFrameRate() override
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        return time ? time->GetCaptureFrameRate() : 0;
     }
 };
 TimeOwner s_TimeOwner;

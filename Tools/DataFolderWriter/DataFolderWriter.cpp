@@ -18,6 +18,7 @@
 
 #include "PlatformLayers/Linux/FileSystem.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/MovieTexture.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -696,7 +697,7 @@ bool WriteSharedAssets(const DataFolderDescription& description, const SceneDesc
         asset->SetName(desc.name.c_str());
         if (TextAsset* text = dynamic_cast<TextAsset*>(asset))
             text->SetScript(desc.text);
-        if (AudioClip* clip = dynamic_cast<AudioClip*>(asset))
+        if (AudioClip* clip = dynamic_cast<AudioClip*>(asset); clip && !desc.movieFedClip)
         {
             // The file's bytes as they are, decoded on load; the type from
             // the file's extension, the format read back from the kit.
@@ -707,6 +708,8 @@ bool WriteSharedAssets(const DataFolderDescription& description, const SceneDesc
         }
         if (desc.classID == int(ClassID::NavMesh))
             FillWrittenNavMeshAsset(*asset, desc.text);
+        if (MovieTexture* movie = dynamic_cast<MovieTexture*>(asset))
+            movie->SetMovieData(reinterpret_cast<const uint8_t*>(desc.text.data()), desc.text.size());
         if (SubstanceArchive* archive = dynamic_cast<SubstanceArchive*>(asset))
             FillWrittenArchive(*archive, desc.text);
         if (!FillImageTexture(description, *asset, desc) || !FillTexture(*asset, desc))
@@ -745,6 +748,15 @@ bool WriteSharedAssets(const DataFolderDescription& description, const SceneDesc
     for (size_t i = 0; i < assets.size(); ++i)
         if (!FillShaderObject(file, *assets[i], scene.sharedAssets[i], assets))
             return false;
+    // A movie's sound: the clip made for it, stored without data of its own
+    // (the movie feeds it).
+    for (size_t i = 0; i < assets.size(); ++i)
+        if (MovieTexture* movie = dynamic_cast<MovieTexture*>(assets[i]))
+        {
+            const int sound = scene.sharedAssets[i].movieSound;
+            if (sound >= 0 && size_t(sound) < assets.size())
+                movie->SetMovieAudioClip(PPtr<AudioClip>(assets[size_t(sound)]->GetInstanceID()));
+        }
     // A procedural material's textures follow the scene's assets.
     std::vector<std::string> names;
     for (const SharedAssetDescription& desc : scene.sharedAssets)

@@ -145,6 +145,10 @@ struct SharedAssetDescription
     bool preload = true; // listed in the file's PreloadData
     std::string text;    // a TextAsset's text (49), a Shader's (48), an AudioClip's file bytes (83)
     std::string filePath; // the file its text was read from ('file PATH'), empty when none
+    // A movie texture's sound: the index of the audio clip it feeds ('sound
+    // NAME' makes that clip), -1 when none; the clip itself is marked as fed.
+    int movieSound = -1;
+    bool movieFedClip = false;
     // A Texture2D's (28) or Cubemap's (89) texels: every texel of every
     // image and mip level is textureColor (bytes R, G, B, A), in an
     // uncompressed format or DXT1 / DXT5. Width 0: no texels.

@@ -438,6 +438,7 @@ private:
         if (!IsConcreteTableClassBelow(asset.classID, ClassID::NamedObject))
             return "'" + w[1] + "' is no asset class (a named object that is not abstract)";
         asset.name = w[2];
+        std::string movieSoundName;
         bool textureColorGiven = false;
         std::string problem;
         if (const auto earlier = m_AssetLines.find(asset.name); earlier != m_AssetLines.end())
@@ -555,6 +556,8 @@ private:
             }
             else if (IsConcreteTableClassBelow(asset.classID, ClassID::Texture) && w[i] == "linear")
                 asset.textureColorSpace = 0;
+            else if (asset.classID == ClassID::MovieTexture && w[i] == "sound" && i + 1 < w.size())
+                movieSoundName = w[++i];
             else if (w[i] == "file" && i + 1 < w.size())
             {
                 const std::string path = w[++i].size() && w[i][0] == '/' ? w[i] : m_Folder + "/" + w[i];
@@ -603,6 +606,8 @@ private:
                    "'color' or 'ramp'";
         if (asset.classID == ClassID::AudioClip && asset.filePath.empty())
             return "an audio clip is 'asset AudioClip NAME file PATH'";
+        if (asset.classID == ClassID::MovieTexture && asset.filePath.empty())
+            return "a movie texture is 'asset MovieTexture NAME file PATH [sound CLIP]'";
         if (asset.classID == ClassID::ProceduralMaterial && asset.procedural.archive.empty())
             return "a procedural material names its archive: 'archive ASSET'";
         m_AssetLines[asset.name] = m_Line;
@@ -610,6 +615,8 @@ private:
         m_MeshLine = asset.classID == ClassID::Mesh ? m_Line : 0;
         m_OpenClass = asset.classID;
         m_ConstantBufferOpen = false;
+        if (!movieSoundName.empty())
+            asset.movieSound = int(scene.sharedAssets.size()) + 1;
         scene.sharedAssets.push_back(asset);
         // A scene's terrains draw with the engine's terrain shaders: they
         // come with the first terrain data, registered under their names.
@@ -626,6 +633,17 @@ private:
                 m_AssetLines[shader.name] = m_Line;
                 scene.sharedAssets.push_back(shader);
             }
+        if (!movieSoundName.empty())
+        {
+            // The clip the movie's sound plays through: sources name it.
+            SharedAssetDescription sound;
+            sound.classID = int(ClassID::AudioClip);
+            sound.name = movieSoundName;
+            sound.movieFedClip = true;
+            sound.line = m_Line;
+            m_AssetLines[sound.name] = m_Line;
+            scene.sharedAssets.push_back(sound);
+        }
         return std::string();
     }
 

@@ -68,6 +68,8 @@ enum { kScriptingBindingUnitCount = 43 };
 void RegisterBindingUnit_KavioEnginePhysics();
 void RegisterBindingUnit_KavioEngineAudio();
 void RegisterBindingUnit_KavioEngineNavigation();
+// MovieTexture and WebCamTexture, registered with the audio unit.
+void RegisterBindingUnit_KavioEngineVideoTexture();
 void RegisterBindingUnit_KavioEnginePhysics2D();
 void RegisterBindingUnit_KavioEngineAnimation();
 // The animation module's second unit (AnimatorOverrideController), run by

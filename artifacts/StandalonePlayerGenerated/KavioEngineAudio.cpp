@@ -919,4 +919,5 @@ void RegisterBindingUnit_KavioEngineAudio()
     // The user clips' samples come from their scripts from now on.
     SetAudioClipScriptHost(&KavioEngineAudioBindings::s_ClipHost);
     RegisterBindingUnit(KavioEngineAudioBindings::s_Tables.names, KavioEngineAudioBindings::s_Tables.functions);
+    RegisterBindingUnit_KavioEngineVideoTexture();
 }

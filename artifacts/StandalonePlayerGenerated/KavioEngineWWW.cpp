@@ -302,9 +302,11 @@ MonoObject* get_oggVorbis(MonoObject* self)
 
 MonoObject* get_movie(MonoObject* self)
 {
-    if (WWW* request = GetRequestOrRaise(self))
-        RefusesDataOfCachedKind(*request);
-    return nullptr;
+    WWW* request = GetRequestOrRaise(self);
+    AudioInterface* audio = GetAudioInterface();
+    if (!request || RefusesDataOfCachedKind(*request) || !audio)
+        return nullptr;
+    return Scripting::ScriptingWrapperFor(audio->CreateMovieTextureFromWWW(request));
 }
 
 MonoObject* get_assetBundle(MonoObject* self)

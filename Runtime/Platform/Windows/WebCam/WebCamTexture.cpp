@@ -10,7 +10,6 @@
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
-#include "Runtime/Interfaces/TexturesInterface.h"
 #include "Runtime/Platform/Windows/WebCam/VideoCapture.h"
 #include "Runtime/Serialize/Loading/UserAuthorization.h"
 
@@ -23,10 +22,6 @@ struct WebCamTextureState
 {
     // The device count of the last listing, shared by every texture.
     int cachedDeviceCount = 0;
-    // Every live webcam texture, in creation order. Textures join and leave
-    // it themselves, so the reset leaves it to them: objects are destroyed
-    // after this band's resets run.
-    std::vector<WebCamTexture*> liveTextures;
 };
 
 WebCamTextureState& GetWebCamTextureState()
@@ -34,14 +29,6 @@ WebCamTextureState& GetWebCamTextureState()
     static WebCamTextureState s_State;
     return s_State;
 }
-
-std::vector<WebCamTexture*>& LiveTextures()
-{
-    return GetWebCamTextureState().liveTextures;
-}
-
-// Opaque black in the image's byte order A, R, G, B.
-const uint8_t kClearedPixel[4] = {0xFF, 0x00, 0x00, 0x00};
 
 void ResetWebCamTextureState()
 {
@@ -63,9 +50,9 @@ void CleanupClass_WebCamTexture()
 }
 } // namespace
 
-WebCamTexture::WebCamTexture(MemoryLabel label, ObjectCreationMode creationMode) : NamedObject(label, creationMode)
+WebCamTexture::WebCamTexture(MemoryLabel label, ObjectCreationMode creationMode)
+    : BaseVideoTexture(label, creationMode)
 {
-    LiveTextures().push_back(this);
 }
 
 WebCamTexture::~WebCamTexture()
@@ -74,18 +61,7 @@ WebCamTexture::~WebCamTexture()
     // texture, with nobody to stop it.
     if (m_Created)
         Stop();
-    ReleaseVideoMemory();
     KAVIO_DELETE(m_DeviceIndex, kMemWebCam);
-    std::vector<WebCamTexture*>& live = LiveTextures();
-    std::vector<WebCamTexture*>::iterator found = std::find(live.begin(), live.end(), this);
-    if (found != live.end())
-        live.erase(found);
-}
-
-int WebCamTexture::GetRuntimeMemorySize() const
-{
-    const int64_t bytes = int64_t(m_VideoWidth) * m_VideoHeight * 4;
-    return bytes > INT_MAX ? INT_MAX : int(bytes);
 }
 
 void WebCamTexture::GetDevices(bool refresh, WebCamDeviceList& devices)
@@ -153,6 +129,7 @@ void WebCamTexture::Create()
     if (capture.SetupDevice(*m_DeviceIndex, m_RequestedWidth, m_RequestedHeight))
     {
         m_Created = true;
+        ReleaseVideoMemory();
         InitVideoMemory(capture.GetWidth(*m_DeviceIndex), capture.GetHeight(*m_DeviceIndex));
     }
     else
@@ -187,7 +164,7 @@ void WebCamTexture::Stop()
     m_IsPlaying = false;
 }
 
-void WebCamTexture::UpdateFrame()
+void WebCamTexture::Update()
 {
     VideoCapture* captureObject = GetVideoCapture();
     if (!m_Created || !captureObject)
@@ -205,58 +182,20 @@ void WebCamTexture::UpdateFrame()
     }
     // A restarted device may have come back with another size: the image
     // follows it, so that the frame never lands outside the image.
-    if (capture.GetWidth(index) != m_VideoWidth || capture.GetHeight(index) != m_VideoHeight)
+    if (!m_ImageBuffer || capture.GetWidth(index) != m_VideoWidth || capture.GetHeight(index) != m_VideoHeight)
+    {
+        ReleaseVideoMemory();
         InitVideoMemory(capture.GetWidth(index), capture.GetHeight(index));
-    if (m_ImageBuffer.empty())
+    }
+    if (!m_ImageBuffer)
         return;
-    capture.GetPixels(index, m_ImageBuffer.data(), m_RowWidth * 4);
+    capture.GetPixels(index, reinterpret_cast<uint8_t*>(m_ImageBuffer), m_BufferWidth * 4);
     UploadTextureData();
-}
-
-void WebCamTexture::InitVideoMemory(int width, int height)
-{
-    ReleaseVideoMemory();
-    if (width <= 0 || height <= 0)
-        return;
-    m_VideoWidth = width;
-    m_VideoHeight = height;
-    m_RowWidth = width;
-    const size_t pixelCount = size_t(width) * size_t(height);
-    m_ImageBuffer.resize(pixelCount * 4);
-    for (size_t pixel = 0; pixel < pixelCount; ++pixel)
-        std::copy(kClearedPixel, kClearedPixel + 4, &m_ImageBuffer[pixel * 4]);
-}
-
-void WebCamTexture::ReleaseVideoMemory()
-{
-    m_ImageBuffer.clear();
-    m_ImageBuffer.shrink_to_fit();
-    m_VideoWidth = m_VideoHeight = m_RowWidth = 0;
-}
-
-void WebCamTexture::UploadTextureData()
-{
-    GetTexturesInterface().UploadVideoTextureImage(this, m_ImageBuffer.data(), m_VideoWidth, m_VideoHeight,
-                                                   m_RowWidth * 4, kImageFormat);
-    m_DidUpdateThisFrame = true;
 }
 
 void EnumerateWebCamDevices(WebCamDeviceList& devices, bool refresh)
 {
     WebCamTexture::GetDevices(refresh, devices);
-}
-
-void UpdateWebCamTextures()
-{
-    // Walks a copy: the list is the textures' own, and nothing here may
-    // depend on what an update does to it.
-    const std::vector<WebCamTexture*> textures = LiveTextures();
-    for (WebCamTexture* texture : textures)
-    {
-        texture->ClearDidUpdateThisFrame();
-        if (texture->IsPlaying())
-            texture->UpdateFrame();
-    }
 }
 
 void RegisterWebCamTextureClass()

@@ -127,7 +127,7 @@ struct RecordingAudio : AudioInterface
     void SetPause(bool paused) override { Note(Format("audio.SetPause(%d)", int(paused))); }
     void FixedUpdate() override { Note("audio.FixedUpdate"); }
     void Update() override { Note("audio.Update"); }
-    void UpdateMovieTextures() override { Note("audio.UpdateMovieTextures"); }
+    void UpdateVideoTextures() override { Note("audio.UpdateVideoTextures"); }
     void OnApplicationQuit() override { Note("audio.OnApplicationQuit"); }
 };
 

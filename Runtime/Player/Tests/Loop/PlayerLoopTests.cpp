@@ -65,7 +65,7 @@ const Steps kAfterFixedSteps = {"hook8",         "hook11",     "gui.Dispatch", "
                                 "scripts.LateUpdate", "delayed(2)", "audio.Update", "particles.UpdateAllEmitters"};
 const Steps kCloth = {"hook9"};
 const Steps kParticlesAndRenderers = {"particles.FinishFrame", "renderers.UpdateAll"};
-const Steps kValidDeviceUpdates = {"renderers.Skinned(1)", "audio.UpdateMovieTextures"};
+const Steps kValidDeviceUpdates = {"renderers.Skinned(1)", "audio.UpdateVideoTextures"};
 const Steps kPreRender = {"hook17"};
 const Steps kRendering = {"device.BeginFrame", "cameras.RenderOffscreen", "cameras.Render", "hook16", "gui.Repaint",
                           "cursor.Draw"};

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -11,7 +12,7 @@
 #include "Runtime/Core/GameObjects/GameObjectClasses.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
-#include "Runtime/Interfaces/TexturesInterface.h"
+#include "Runtime/Audio/Tests/VideoTextureDevice.h"
 #include "Runtime/Platform/Windows/WebCam/Tests/FakeCaptureBackend.h"
 #include "Runtime/Platform/Windows/WebCam/Tests/WebCamTestLog.h"
 #include "Runtime/Platform/Windows/WebCam/VideoCapture.h"
@@ -26,23 +27,7 @@ using namespace webcamtest;
 const char* const kNoWebcams = "No available webcams are found. Either there is no webcam connected, or they are all "
                                "in use by other applications (like Skype).";
 
-struct Upload
-{
-    Object* texture;
-    std::vector<uint8_t> pixels;
-    int width, height, rowBytes, format;
-};
-
-struct RecordingTextures : TexturesInterface
-{
-    std::vector<Upload> uploads;
-    void UploadVideoTextureImage(Object* texture, const uint8_t* pixels, int width, int height, int rowBytes,
-                                 int format) override
-    {
-        uploads.push_back(Upload{texture, std::vector<uint8_t>(pixels, pixels + size_t(rowBytes) * height), width,
-                                 height, rowBytes, format});
-    }
-};
+using videotest::DeviceUpload;
 
 class WebCamTextureTest : public ::testing::Test
 {
@@ -50,6 +35,7 @@ protected:
     void SetUp() override
     {
         ResetEngineStateForTests();
+        m_Device = videotest::InstallRecordingVideoDevice(0);
         StartRecordingLog();
         SetVideoCaptureBackend(&m_Backend);
         struct Startup : GameObjectClassStartup
@@ -61,10 +47,23 @@ protected:
             }
         } startup;
         RunClassStartup(startup);
-        SetTexturesInterface(&m_Textures);
         Authorize();
     }
-    void TearDown() override { ResetEngineStateForTests(); }
+    void TearDown() override
+    {
+        Object::DestroyAllObjectsForTests();
+        ResetEngineStateForTests();
+    }
+    // The sub-image uploads of new frames (creating the device texture
+    // uploads it whole first).
+    std::vector<DeviceUpload> FrameUploads() const
+    {
+        std::vector<DeviceUpload> frames;
+        for (const DeviceUpload& upload : m_Device->uploads)
+            if (!upload.full)
+                frames.push_back(upload);
+        return frames;
+    }
 
     static void Authorize()
     {
@@ -103,11 +102,11 @@ protected:
         }
         device.Send(std::move(frame));
         ASSERT_TRUE(device.WaitDelivered(before + 1));
-        UpdateWebCamTextures();
+        BaseVideoTexture::UpdateVideoTextures();
     }
 
     FakeBackend m_Backend;
-    RecordingTextures m_Textures;
+    videotest::RecordingVideoDevice* m_Device = nullptr;
 };
 
 TEST_F(WebCamTextureTest, RegisteringTheClassMakesTheCaptureObjectAndCleanUpDestroysIt)
@@ -159,8 +158,9 @@ TEST_F(WebCamTextureTest, TheDeviceIsChosenByItsListedName)
     firstByDefault.Play();
     EXPECT_EQ(firstByDefault.GetDeviceIndex(), 0);
     EXPECT_EQ(firstByDefault.GetDataWidth(), 320);
-    EXPECT_EQ(firstByDefault.GetRuntimeMemorySize(), 320 * 240 * 4);
-    EXPECT_EQ(firstByDefault.GetImageFormat(), 5);
+    // The device texture, at powers of two without their support.
+    EXPECT_EQ(firstByDefault.GetRuntimeMemorySize(), 512 * 256 * 4);
+    EXPECT_EQ(firstByDefault.GetBufferTextureFormat(), 5);
 
     WebCamTexture& unknown = NewTexture();
     unknown.SetDevice("Nope");
@@ -225,35 +225,39 @@ TEST_F(WebCamTextureTest, FramesReachTheImageAndTheUploadInOrder)
     ASSERT_TRUE(texture.IsRunning());
     ASSERT_EQ(texture.GetDataWidth(), 4);
     ASSERT_EQ(texture.GetDataHeight(), 3);
-    ASSERT_EQ(texture.GetRowWidth(), 4);
+    // Without non-power-of-two support the device texture is 4 x 4 and the
+    // image keeps a copy of the last row below the picture.
+    ASSERT_EQ(texture.GetBufferWidth(), 4);
+    ASSERT_EQ(texture.GetBufferHeight(), 4);
     // Before any frame: opaque black, bytes A, R, G, B.
     const std::vector<uint8_t> cleared = {0xFF, 0, 0, 0};
-    EXPECT_EQ(std::vector<uint8_t>(texture.GetImageBuffer(), texture.GetImageBuffer() + 4), cleared);
+    const uint8_t* image = reinterpret_cast<const uint8_t*>(texture.GetImageBuffer());
+    EXPECT_EQ(std::vector<uint8_t>(image, image + 4), cleared);
 
     for (int seed = 1; seed <= 3; ++seed)
     {
         FrameWith(*device, MakeFrame(4, 3, seed));
         EXPECT_TRUE(texture.DidUpdateThisFrame());
-        ASSERT_EQ(m_Textures.uploads.size(), size_t(seed));
-        const Upload& upload = m_Textures.uploads.back();
-        EXPECT_EQ(upload.texture, &texture);
+        ASSERT_EQ(FrameUploads().size(), size_t(seed));
+        const DeviceUpload upload = FrameUploads().back();
+        EXPECT_EQ(upload.texture, texture.GetTextureID());
         EXPECT_EQ(upload.width, 4);
-        EXPECT_EQ(upload.height, 3);
-        EXPECT_EQ(upload.rowBytes, 16);
+        EXPECT_EQ(upload.height, 4);
+        EXPECT_EQ(upload.bytes, 64);
         EXPECT_EQ(upload.format, 5);
-        for (int y = 0; y < 3; ++y)
+        for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x)
             {
                 const uint8_t* p = &upload.pixels[size_t(y) * 16 + x * 4];
                 EXPECT_EQ(p[0], 0xFF); // alpha stays opaque
                 EXPECT_EQ(p[1], uint8_t(seed * 7 + x));
-                EXPECT_EQ(p[2], uint8_t(x + 3 * y));
+                EXPECT_EQ(p[2], uint8_t(x + 3 * std::min(y, 2))); // row 3 repeats row 2
                 EXPECT_EQ(p[3], uint8_t(seed));
             }
         // The next frame without a new picture: no upload, the flag cleared.
-        UpdateWebCamTextures();
+        BaseVideoTexture::UpdateVideoTextures();
         EXPECT_FALSE(texture.DidUpdateThisFrame());
-        EXPECT_EQ(m_Textures.uploads.size(), size_t(seed));
+        EXPECT_EQ(FrameUploads().size(), size_t(seed));
     }
 }
 
@@ -269,26 +273,25 @@ TEST_F(WebCamTextureTest, PauseKeepsTheDeviceRunningAndStopReleasesIt)
     EXPECT_TRUE(GetVideoCapture()->IsDeviceSetup(0));
     // A paused texture takes no frames.
     FrameWith(*device, MakeFrame(4, 4, 1));
-    EXPECT_TRUE(m_Textures.uploads.empty());
+    EXPECT_TRUE(FrameUploads().empty());
     texture.Play();
     EXPECT_TRUE(texture.IsPlaying());
     EXPECT_EQ(device->opened, 1); // not set up again
-    UpdateWebCamTextures();
-    EXPECT_EQ(m_Textures.uploads.size(), 1u);
+    BaseVideoTexture::UpdateVideoTextures();
+    EXPECT_EQ(FrameUploads().size(), 1u);
 
     texture.Stop();
     EXPECT_FALSE(texture.IsPlaying());
     EXPECT_FALSE(texture.IsRunning());
     EXPECT_FALSE(GetVideoCapture()->IsDeviceSetup(0));
     EXPECT_EQ(texture.GetImageBuffer(), nullptr);
-    EXPECT_EQ(texture.GetRuntimeMemorySize(), 0);
 
     texture.Play();
     EXPECT_TRUE(texture.IsPlaying());
     EXPECT_EQ(device->opened, 2);
     FrameWith(*device, MakeFrame(4, 4, 2));
-    ASSERT_EQ(m_Textures.uploads.size(), 2u);
-    EXPECT_EQ(m_Textures.uploads.back().pixels[3], 2);
+    ASSERT_EQ(FrameUploads().size(), 2u);
+    EXPECT_EQ(FrameUploads().back().pixels[3], 2);
 
     // Destroying a playing texture frees its camera for the next one.
     Object::DestroyByInstanceID(texture.GetInstanceID());
@@ -307,9 +310,9 @@ TEST_F(WebCamTextureTest, ACameraLostWhileRunningStopsTheTexture)
     device->Unplug();
     m_Backend.Remove(device);
     for (int frame = 0; frame < 401; ++frame)
-        UpdateWebCamTextures();
+        BaseVideoTexture::UpdateVideoTextures();
     EXPECT_TRUE(texture.IsPlaying());
-    UpdateWebCamTextures();
+    BaseVideoTexture::UpdateVideoTextures();
     EXPECT_EQ(LoggedCount("Error capturing camera feed. Maybe the camera has been disconnected?"), 1);
     EXPECT_FALSE(texture.IsPlaying());
     EXPECT_FALSE(texture.IsRunning());
@@ -330,13 +333,13 @@ TEST_F(WebCamTextureTest, ARestartThatBringsAnotherSizeResizesTheImage)
         return taken;
     };
     for (int frame = 0; frame < 402; ++frame)
-        UpdateWebCamTextures();
+        BaseVideoTexture::UpdateVideoTextures();
     ASSERT_EQ(device->opened, 2);
     ASSERT_EQ(GetVideoCapture()->GetWidth(0), 4);
     FrameWith(*device, MakeFrame(4, 4, 9));
     EXPECT_EQ(texture.GetDataWidth(), 4);
-    ASSERT_EQ(m_Textures.uploads.size(), 1u);
-    EXPECT_EQ(m_Textures.uploads[0].width, 4);
-    EXPECT_EQ(m_Textures.uploads[0].pixels[3], 9);
+    ASSERT_EQ(FrameUploads().size(), 1u);
+    EXPECT_EQ(FrameUploads()[0].width, 4);
+    EXPECT_EQ(FrameUploads()[0].pixels[3], 9);
 }
 } // namespace

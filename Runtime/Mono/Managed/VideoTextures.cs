@@ -1,0 +1,63 @@
+// Video textures: movie textures (Ogg movies stored or downloaded, their
+// sound through an audio source) and web camera textures.
+using System;
+using System.Runtime.CompilerServices;
+
+namespace KavioEngine
+{
+    public sealed partial class MovieTexture
+    {
+        public void Play() { INTERNAL_CALL_Play(this); }
+        public void Pause() { INTERNAL_CALL_Pause(this); }
+        public void Stop() { INTERNAL_CALL_Stop(this); }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Play(MovieTexture self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Pause(MovieTexture self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Stop(MovieTexture self);
+        public extern AudioClip audioClip { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern bool loop { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern bool isPlaying { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern bool isReadyToPlay { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern float duration { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+    }
+
+    public partial struct WebCamDevice
+    {
+        public string name { get { return m_Name; } }
+        public bool isFrontFacing { get { return (m_Flags & 1) == 1; } }
+    }
+
+    public sealed class WebCamTexture : Texture
+    {
+        public WebCamTexture(string deviceName, int requestedWidth, int requestedHeight, int requestedFPS) { Internal_CreateWebCamTexture(this, deviceName, requestedWidth, requestedHeight, requestedFPS); }
+        public WebCamTexture(string deviceName, int requestedWidth, int requestedHeight) { Internal_CreateWebCamTexture(this, deviceName, requestedWidth, requestedHeight, 0); }
+        public WebCamTexture(string deviceName) { Internal_CreateWebCamTexture(this, deviceName, 0, 0, 0); }
+        public WebCamTexture(int requestedWidth, int requestedHeight, int requestedFPS) { Internal_CreateWebCamTexture(this, "", requestedWidth, requestedHeight, requestedFPS); }
+        public WebCamTexture(int requestedWidth, int requestedHeight) { Internal_CreateWebCamTexture(this, "", requestedWidth, requestedHeight, 0); }
+        public WebCamTexture() { Internal_CreateWebCamTexture(this, "", 0, 0, 0); }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_CreateWebCamTexture(WebCamTexture self, string device, int requestedWidth, int requestedHeight, int maxFramerate);
+
+        public void Play() { INTERNAL_CALL_Play(this); }
+        public void Pause() { INTERNAL_CALL_Pause(this); }
+        public void Stop() { INTERNAL_CALL_Stop(this); }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Play(WebCamTexture self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Pause(WebCamTexture self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Stop(WebCamTexture self);
+
+        public extern bool isPlaying { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern string deviceName { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern float requestedFPS { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern int requestedWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern int requestedHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public static extern WebCamDevice[] devices { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern Color GetPixel(int x, int y);
+        public Color[] GetPixels() { return GetPixels(0, 0, width, height); }
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern Color[] GetPixels(int x, int y, int blockWidth, int blockHeight);
+        public Color32[] GetPixels32() { return GetPixels32(null); }
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern Color32[] GetPixels32(Color32[] colors);
+
+        public extern int videoRotationAngle { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern bool videoVerticallyMirrored { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern bool didUpdateThisFrame { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+    }
+}

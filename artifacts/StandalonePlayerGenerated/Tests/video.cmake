@@ -1,0 +1,8 @@
+# Movie and webcam textures over the started player: the webcam texture's
+# scripting API on fake cameras, and the registered names of both classes.
+include(${CMAKE_CURRENT_LIST_DIR}/BindingTestHost.cmake)
+
+file(GLOB video_scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/Video/*.cs)
+kavio_binding_test(bindings_video CS_SOURCES ${video_scripts}
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/Video/VideoBindingTests.cpp
+  DEPS audio webcam)
