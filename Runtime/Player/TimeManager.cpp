@@ -425,6 +425,7 @@ public:
     {
         TimeManager* time = GetTimeManagerPtr();
         return time && time->IsUsingFixedTimeStep();
+    }
     int GetCaptureFrameRate() override
     {
         TimeManager* time = GetTimeManagerPtr();
