@@ -5,4 +5,4 @@ include(${CMAKE_CURRENT_LIST_DIR}/BindingTestHost.cmake)
 file(GLOB video_scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/Video/*.cs)
 kavio_binding_test(bindings_video CS_SOURCES ${video_scripts}
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/Video/VideoBindingTests.cpp
-  DEPS audio webcam)
+  DEPS audio webcam movie_writer)

@@ -1,17 +1,31 @@
-// The webcam texture's scripting API over the started player, on fake
-// cameras: the device list, pixel reads and their refusals with the
-// engine's messages, the did-update flag of the frame's upload, and every
-// managed name of both video texture classes registered once.
+// Video textures over the started player. A movie with sound: an audio
+// source plays the movie's clip on the kit's non-real-time output (the
+// test's clock), the tone reaches the mix and the pictures follow the sound's
+// clock. The webcam texture's scripting API on fake cameras: the device list,
+// pixel reads and their refusals with the engine's messages, the did-update
+// flag of the frame's upload. And every managed name of both video texture
+// classes registered once.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdarg>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "PlatformLayers/AudioKit/AudioKit.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/MovieTexture.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameObjects/GameObjectUtility.h"
+#include "Runtime/Core/GameObjects/ObjectDestruction.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Platform/Windows/WebCam/Tests/FakeCaptureBackend.h"
@@ -19,12 +33,54 @@
 #include "Runtime/Serialize/Loading/AsyncOperation.h"
 #include "Runtime/Serialize/Loading/UserAuthorization.h"
 #include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
+#include "Tools/MovieWriter/MovieWriter.h"
 #include "artifacts/StandalonePlayerGenerated/Tests/BindingTestHost.h"
 
 using namespace BindingTestHost;
 
 namespace
 {
+const int kRate = 48000;
+const double kPi = 3.14159265358979323846;
+
+class TestClock : public AudioKit::NonRealtimeClock
+{
+public:
+    double GetSeconds() override { return seconds; }
+    double seconds = 0.0;
+};
+TestClock s_Clock;
+
+// The host's AudioManager mixes without real time, on the test's clock.
+const bool s_AudioOptions = [] {
+    GetAudioStartupOptions().output = AudioKit::kOutputNoSoundNRT;
+    GetAudioStartupOptions().clock = &s_Clock;
+    return true;
+}();
+
+AudioKit::Result CaptureMix(AudioKit::DSPState* state, float* in, float* out, unsigned length, int channels, int)
+{
+    void* user = nullptr;
+    state->instance->getUserData(&user);
+    std::memcpy(out, in, sizeof(float) * length * unsigned(channels));
+    auto* captured = static_cast<std::vector<float>*>(user);
+    captured->insert(captured->end(), in, in + length * unsigned(channels));
+    return AudioKit::kOK;
+}
+
+// Amplitude of the `frequency` component of one channel's samples (a whole
+// number of periods).
+double Amplitude(const std::vector<float>& v, double frequency)
+{
+    double s = 0.0, c = 0.0;
+    for (size_t i = 0; i < v.size(); ++i)
+    {
+        s += v[i] * std::sin(2.0 * kPi * frequency * double(i) / kRate);
+        c += v[i] * std::cos(2.0 * kPi * frequency * double(i) / kRate);
+    }
+    return 2.0 * std::sqrt(s * s + c * c) / double(v.size());
+}
+
 webcamtest::FakeBackend s_Backend;
 
 std::mutex s_LogMutex;
@@ -113,6 +169,95 @@ TEST_F(VideoBindingsTest, AWebcamTextureReadsItsCameraThroughTheScriptingAPI)
     EXPECT_FALSE(CallStatic("VideoTests.Calls", "IsPlaying").Bool());
     EXPECT_EQ(CallStatic("VideoTests.Calls", "DestroyedReceiver").text, "NullReferenceException");
     s_Backend.Remove(camera);
+}
+
+TEST_F(VideoBindingsTest, AMoviesSoundPlaysThroughASourceAndItsPicturesFollowTheSoundsClock)
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(manager->IsRunning());
+    AudioKit::ChannelGroup* master = nullptr;
+    manager->GetSystem()->getMasterChannelGroup(&master);
+    std::vector<float> captured;
+    AudioKit::DSPDescription description {};
+    description.read = CaptureMix;
+    description.userData = &captured;
+    AudioKit::DSP* capture = nullptr;
+    ASSERT_EQ(AudioKit::kOK, manager->GetSystem()->createDSP(&description, &capture));
+    ASSERT_EQ(AudioKit::kOK, master->addDSP(capture, nullptr));
+
+    // 50 frames of numbered colours at 25 a second with a 480 Hz tone of
+    // amplitude 0.5 (a whole number of periods in every 0.1 s).
+    moviewriter::MovieSpec spec;
+    spec.width = 16;
+    spec.height = 16;
+    spec.frameCount = 50;
+    for (int n = 0; n < spec.frameCount; ++n)
+        spec.frameColors.push_back({uint8_t(30 + 4 * n), 128, 128});
+    spec.audio = true;
+    spec.audioRate = kRate;
+    spec.toneHz = 480.0;
+    spec.toneAmplitude = 0.5;
+    const std::vector<uint8_t> file = moviewriter::WriteMovie(spec);
+
+    AudioClip* clip = static_cast<AudioClip*>(Object::Produce(ClassID::AudioClip, 0, kMemBaseObject, kCreateObjectDefault));
+    clip->Reset();
+    MovieTexture* movie =
+        static_cast<MovieTexture*>(Object::Produce(ClassID::MovieTexture, 0, kMemBaseObject, kCreateObjectDefault));
+    movie->SetMovieData(file.data(), file.size());
+    movie->SetMovieAudioClip(PPtr<AudioClip>(clip));
+    movie->AwakeAfterLoad(AwakeFromLoadMode::kDefault);
+    ASSERT_TRUE(clip->IsMovieAudio());
+    Kavio::GameObject* screen = MakeGameObject("Screen");
+    ASSERT_NE(screen, nullptr);
+    AudioSource& source = *static_cast<AudioSource*>(AddComponent(*screen, int(ClassID::AudioSource)));
+    source.SetPlayOnAwake(false);
+    source.SetAudioClip(clip);
+    source.Play(0.0);
+    movie->Play();
+
+    // Frames of 20 ms: the kit mixes each frame's time.
+    double lastPictureTime = -1.0;
+    int pictures = 0;
+    for (int frame = 0; frame < 75; ++frame)
+    {
+        s_Clock.seconds += 0.02;
+        RunFrames(1, 0.02);
+        if (!movie->DidUpdateThisFrame())
+            continue;
+        ++pictures;
+        // The picture shown is a movie frame whose time the sound's clock
+        // has reached (frame n, luma 30 + 4n in grey, is due at (n + 1) /
+        // 25), never one ahead of it. The clock moves on as the sound is
+        // handed to the clip, one 16384-byte buffer (0.1707 s of 48 kHz mono)
+        // at a time, so the frame waiting to be shown lags it by at most one
+        // buffer and one movie frame.
+        const int grey = reinterpret_cast<const uint8_t*>(movie->GetImageBuffer())[1];
+        int shown = -1;
+        for (int n = 0; n < spec.frameCount; ++n)
+            if (std::abs(((298 * (14 + 4 * n)) >> 8) - grey) <= 1)
+                shown = n;
+        ASSERT_GE(shown, 0) << grey;
+        const double clock = movie->GetPlayback().GetMovieTime(true);
+        const double due = (shown + 1) / 25.0;
+        EXPECT_LE(due, clock + 1e-9) << "frame " << shown << " at " << clock;
+        EXPECT_LT(clock - due, 16384.0 / (2.0 * kRate) + 0.04) << "frame " << shown << " at " << clock;
+        EXPECT_GT(clock, lastPictureTime);
+        lastPictureTime = clock;
+    }
+    capture->remove();
+    capture->release();
+    EXPECT_GT(pictures, 10);
+    ASSERT_GT(captured.size(), size_t(2 * kRate));
+    // The mix's second half-second of the left channel holds the tone at a
+    // centred source's level cos(pi/4) x 0.5 (Vorbis coding: within 10 %).
+    std::vector<float> left;
+    for (size_t i = size_t(kRate / 2); i < size_t(kRate); ++i)
+        left.push_back(captured[2 * i]);
+    EXPECT_NEAR(Amplitude(left, 480.0), 0.5 * std::cos(kPi / 4.0), 0.035);
+    DestroyGameObjectHierarchy(*screen);
+    Object::Delete(movie);
+    Object::Delete(clip);
 }
 
 void Collect(const char* name, const void*, void* context)
