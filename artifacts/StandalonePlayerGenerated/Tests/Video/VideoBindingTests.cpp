@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PlatformLayers/AudioKit/AudioKit.h"
@@ -51,12 +53,26 @@ public:
 };
 TestClock s_Clock;
 
+#if KAVIO_VIDEO_SOUND_ON_SDL
+// The host's AudioManager plays through SDL's "dummy" driver, whose own
+// thread pulls the mix in real time.
+const bool s_AudioOptions = [] {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    GetAudioStartupOptions().output = AudioKit::kOutputSDL;
+    return true;
+}();
+#else
 // The host's AudioManager mixes without real time, on the test's clock.
 const bool s_AudioOptions = [] {
     GetAudioStartupOptions().output = AudioKit::kOutputNoSoundNRT;
     GetAudioStartupOptions().clock = &s_Clock;
     return true;
 }();
+#endif
+
+// The mix, written by the kit's mixer thread (SDL's) or the update (the
+// non-real-time output).
+std::mutex s_MixMutex;
 
 AudioKit::Result CaptureMix(AudioKit::DSPState* state, float* in, float* out, unsigned length, int channels, int)
 {
@@ -64,6 +80,7 @@ AudioKit::Result CaptureMix(AudioKit::DSPState* state, float* in, float* out, un
     state->instance->getUserData(&user);
     std::memcpy(out, in, sizeof(float) * length * unsigned(channels));
     auto* captured = static_cast<std::vector<float>*>(user);
+    std::lock_guard<std::mutex> lock(s_MixMutex);
     captured->insert(captured->end(), in, in + length * unsigned(channels));
     return AudioKit::kOK;
 }
@@ -125,6 +142,7 @@ protected:
     }
 };
 
+#if !KAVIO_VIDEO_SOUND_ON_SDL
 TEST_F(VideoBindingsTest, AWebcamTextureReadsItsCameraThroughTheScriptingAPI)
 {
     // Without cameras the name is the engine's text.
@@ -170,6 +188,7 @@ TEST_F(VideoBindingsTest, AWebcamTextureReadsItsCameraThroughTheScriptingAPI)
     EXPECT_EQ(CallStatic("VideoTests.Calls", "DestroyedReceiver").text, "NullReferenceException");
     s_Backend.Remove(camera);
 }
+#endif
 
 TEST_F(VideoBindingsTest, AMoviesSoundPlaysThroughASourceAndItsPicturesFollowTheSoundsClock)
 {
@@ -222,6 +241,9 @@ TEST_F(VideoBindingsTest, AMoviesSoundPlaysThroughASourceAndItsPicturesFollowThe
     for (int frame = 0; frame < 75; ++frame)
     {
         s_Clock.seconds += 0.02;
+#if KAVIO_VIDEO_SOUND_ON_SDL
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+#endif
         RunFrames(1, 0.02);
         if (!movie->DidUpdateThisFrame())
             continue;
@@ -247,6 +269,7 @@ TEST_F(VideoBindingsTest, AMoviesSoundPlaysThroughASourceAndItsPicturesFollowThe
     }
     capture->remove();
     capture->release();
+    std::lock_guard<std::mutex> lock(s_MixMutex);
     EXPECT_GT(pictures, 10);
     ASSERT_GT(captured.size(), size_t(2 * kRate));
     // The mix's second half-second of the left channel holds the tone at a
