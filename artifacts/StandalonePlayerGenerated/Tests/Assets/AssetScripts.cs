@@ -213,12 +213,15 @@ namespace AssetTests
         public static Texture2D Texture() { return s_Request.texture; }
         public static void LoadInto(Texture2D texture) { s_Request.LoadImageIntoTexture(texture); }
         public static void LoadIntoResource(string path) { s_Request.LoadImageIntoTexture(Resources.Load(path, typeof(Texture2D)) as Texture2D); }
-        public static bool AudioAndMovieAreNull()
+        public static bool AudioAndMovieOfNoSound()
         {
             // The audio module makes a clip of any request it can type (bytes
-            // that are no WAV leave it without a sound); no Ogg clip and no
-            // movie come of them.
-            return s_Request.GetAudioClip(false, false, AudioType.WAV) != null && s_Request.oggVorbis == null && s_Request.movie == null;
+            // that are no WAV leave it without a sound) and a movie texture of
+            // any request, which bytes that are no movie leave unable to
+            // play; no Ogg clip comes of them.
+            MovieTexture movie = s_Request.movie;
+            return s_Request.GetAudioClip(false, false, AudioType.WAV) != null && s_Request.oggVorbis == null &&
+                   movie != null && !movie.isReadyToPlay && !movie.isPlaying;
         }
         public static void LoadWeb() { s_Request.LoadKavioWeb(); }
         public static int Size() { return s_Request.size; }

@@ -463,7 +463,7 @@ TEST(AssetBindings, BytesOfAnUnfinishedDownloadAreEmptyAndOfAFileAtOnce)
     EXPECT_EQ(placeholder->GetDataWidth(), 8);
     EXPECT_EQ(placeholder->GetDataHeight(), 8);
     EXPECT_TRUE(placeholder->GetReadAllowed());
-    EXPECT_TRUE(CallStatic(kWeb, "AudioAndMovieAreNull").Bool());
+    EXPECT_TRUE(CallStatic(kWeb, "AudioAndMovieOfNoSound").Bool());
     {
         ScopedLogRecorder log;
         CallStatic(kWeb, "LoadWeb");
