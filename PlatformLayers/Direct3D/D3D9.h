@@ -206,6 +206,19 @@ enum : uint32_t
 {
     D3DSAMP_MIPMAPLODBIAS = 8,
 };
+enum : uint32_t
+{
+    D3DTSS_COLOROP = 1,
+    D3DTSS_COLORARG1 = 2,
+    D3DTSS_COLORARG2 = 3,
+    D3DTSS_ALPHAOP = 4,
+    D3DTSS_ALPHAARG1 = 5,
+    D3DTSS_ALPHAARG2 = 6,
+    D3DTSS_TEXCOORDINDEX = 11,
+    D3DTSS_TEXTURETRANSFORMFLAGS = 24,
+    D3DTSS_COLORARG0 = 26,
+    D3DTSS_ALPHAARG0 = 27,
+};
 // Vertex samplers follow the sixteen pixel samplers.
 enum : uint32_t
 {
@@ -420,6 +433,7 @@ public:
     virtual HRESULT GetRenderState(D3DRENDERSTATETYPE state, uint32_t* outValue) = 0;
     virtual HRESULT SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value) = 0;
     virtual HRESULT SetTexture(uint32_t sampler, IDirect3DBaseTexture9* texture) = 0;
+    virtual HRESULT SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) = 0;
     virtual HRESULT SetTransform(uint32_t state, const float matrix[16]) = 0;
     virtual HRESULT SetViewport(const D3DVIEWPORT9* viewport) = 0;
     virtual HRESULT SetScissorRect(const D3DRECT9* rect) = 0;

@@ -32,6 +32,7 @@ enum class D3DCallKind
     SetRenderState,     // a state, b value
     SetSamplerState,    // a sampler, b type, c value
     SetTexture,         // a sampler, b texture id (0 null)
+    SetTextureStageState, // a stage, b type, c value
     SetTransform,       // a slot; floats: the matrix
     SetViewport,        // a x, b y, c width, d height
     SetScissorRect,     // a left, b top, c right, d bottom
@@ -79,7 +80,7 @@ inline const char* D3DCallName(D3DCallKind kind)
 {
     static const char* const kNames[] = {"CreateDevice", "Reset", "BeginScene", "EndScene", "GetRenderTarget",
         "SetRenderTarget", "SetDepthStencil", "CreateDepthStencil", "CreateVertexBuffer", "CreateQuery",
-        "SetRenderState", "SetSamplerState", "SetTexture", "SetTransform", "SetViewport", "SetScissorRect",
+        "SetRenderState", "SetSamplerState", "SetTexture", "SetTextureStageState", "SetTransform", "SetViewport", "SetScissorRect",
         "SetSoftwareVertexProcessing", "CreateVertexShader", "CreatePixelShader", "SetVertexShader",
         "SetPixelShader", "SetVertexConstantF", "SetPixelConstantF", "SetVertexConstantI", "SetPixelConstantI",
         "SetVertexConstantB", "SetPixelConstantB"};
@@ -322,6 +323,11 @@ public:
     HRESULT SetTexture(uint32_t sampler, IDirect3DBaseTexture9* texture) override
     {
         m.Record({D3DCallKind::SetTexture, sampler, ModelId(texture)});
+        return D3D_OK;
+    }
+    HRESULT SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value) override
+    {
+        m.Record({D3DCallKind::SetTextureStageState, stage, type, value});
         return D3D_OK;
     }
     HRESULT SetTransform(uint32_t slot, const float matrix[16]) override

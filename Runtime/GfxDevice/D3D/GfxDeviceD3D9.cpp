@@ -167,6 +167,10 @@ GfxDeviceD3D9::~GfxDeviceD3D9()
 {
     if (m_DynamicVBO)
         KAVIO_DELETE(m_DynamicVBO, kMemGfxDevice);
+    for (CombinerShaderEntry& entry : m_CombinerShaders)
+        if (entry.shader)
+            entry.shader->Release();
+    m_CombinerShaders.clear();
     ReleaseD3DDevice();
     CleanupD3D();
 }
@@ -687,19 +691,6 @@ void GfxDeviceD3D9::GetScissorRect(int outRect[4]) const
 {
     std::memcpy(outRect, m_State.scissorRect, sizeof(m_State.scissorRect));
 }
-
-// Texture combiners come with their generated pixel shaders.
-TextureCombinersHandle GfxDeviceD3D9::CreateTextureCombiners(int, const ShaderLabTexEnv*, const PropertySheet*, bool,
-                                                             bool)
-{
-    return TextureCombinersHandle();
-}
-void GfxDeviceD3D9::DeleteTextureCombiners(TextureCombinersHandle& combiners)
-{
-    combiners = TextureCombinersHandle();
-}
-void GfxDeviceD3D9::SetTextureCombiners(TextureCombinersHandle, const PropertySheet*) {}
-void GfxDeviceD3D9::SetTextureCombinersOnRenderThread(void*, const void*, const Vector4f*) {}
 
 // Textures.
 

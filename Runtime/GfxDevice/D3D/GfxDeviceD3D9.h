@@ -246,7 +246,21 @@ public:
     void SetBackBufferDepthKind(int kind) { m_BackBufferDepthKind = kind; }
     int GetBackBufferDepthKind() const { return m_BackBufferDepthKind; }
 
+    // The combiner pixel shaders made so far (null when creation failed).
+    struct CombinerShaderEntry
+    {
+        int count;
+        bool hasVertexColor, addSpecular;
+        uint32_t color[4], alpha[4];
+        IDirect3DPixelShader9* shader;
+    };
+    const std::vector<CombinerShaderEntry>& CombinerShaders() const { return m_CombinerShaders; }
+
 private:
+    IDirect3DPixelShader9* BuildCombinerPixelShader(int count, const ShaderLabTexEnv* texEnvs, bool hasVertexColor,
+                                                    bool addSpecular);
+    std::vector<CombinerShaderEntry> m_CombinerShaders;
+    uintptr_t m_NextCombinerIdentity = 1;
     void ApplyCullMode();
     void ApplyStencilFaces();
     void ForgetSamplerBindings(TextureID texture);

@@ -2,7 +2,9 @@
 // device receives, and the error log of a text the assembler refuses.
 
 #include "Runtime/GfxDevice/D3D/D3D9FogPatching.h"
+#include "Runtime/GfxDevice/D3D/D3D9Combiners.h"
 #include "Runtime/GfxDevice/D3D/D3D9ShaderAssembly.h"
+#include "Runtime/GfxDevice/ShaderLabTexEnv.h"
 #include "Runtime/GfxDevice/D3D/Tests/D3D9TestSupport.h"
 
 TEST_F(D3D9DeviceTest, CombinerTextReachesTheDeviceAsTokens)
@@ -52,4 +54,76 @@ TEST_F(D3D9DeviceTest, AssemblyErrorIsLoggedWithTheShaderAndText)
                                 "unknown instruction 'bogus'\nShader Assembly: ps_2_0\nmov r0, r1\nbogus r0\n"),
               std::string::npos)
         << lines.back();
+}
+
+// Combiners applied through the device.
+
+namespace
+{
+ShaderLabTexEnv Stage(uint32_t color, uint32_t alpha, float r = 0)
+{
+    ShaderLabTexEnv stage;
+    stage.colorCombiner = color;
+    stage.alphaCombiner = alpha;
+    stage.constantColor.channels[0].val = r;
+    return stage;
+}
+} // namespace
+
+TEST_F(D3D9DeviceTest, CombinersShareTheirShaderAndDifferInConstants)
+{
+    Create();
+    // Texture times constant colour, one stage each pass, two colours.
+    const uint32_t word = 0x01010102; // A texture, B constant, modulate
+    const ShaderLabTexEnv red[1] = {Stage(word, word, 1.0f)};
+    const ShaderLabTexEnv half[1] = {Stage(word, word, 0.5f)};
+    TextureCombinersHandle a = device->CreateTextureCombiners(1, red, nullptr, true, false);
+    TextureCombinersHandle b = device->CreateTextureCombiners(1, half, nullptr, true, false);
+    ASSERT_TRUE(a.IsValid() && b.IsValid());
+    ASSERT_EQ(device->CombinerShaders().size(), 1u);
+    std::vector<D3DCall> created = Take();
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0].kind, D3DCallKind::CreatePixelShader);
+    const uint32_t shader = created[0].a;
+    device->SetTextureCombiners(a, nullptr);
+    device->PrepareForDraw(false);
+    device->SetTextureCombiners(b, nullptr);
+    device->PrepareForDraw(false);
+    EXPECT_EQ(Take(), (std::vector<D3DCall>{{D3DCallKind::SetPixelShader, shader},
+                                           {D3DCallKind::SetPixelConstantF, 0, 1, 0, 0, {1, 0, 0, 0}},
+                                           {D3DCallKind::SetPixelShader, shader},
+                                           {D3DCallKind::SetPixelConstantF, 0, 1, 0, 0, {0.5f, 0, 0, 0}}}));
+    device->DeleteTextureCombiners(a);
+    device->DeleteTextureCombiners(b);
+    EXPECT_FALSE(a.IsValid());
+}
+
+TEST_F(D3D9DeviceTest, FiveStagesRunAsStageStates)
+{
+    model.state.caps.TextureOpCaps = 0xFFFFFFFFu;
+    Create();
+    const uint32_t modulate = 0x01010103; // texture times primary
+    ShaderLabTexEnv stages[5];
+    for (ShaderLabTexEnv& s : stages)
+        s = Stage(modulate, modulate);
+    TextureCombinersHandle c = device->CreateTextureCombiners(5, stages, nullptr, true, false);
+    ASSERT_TRUE(c.IsValid());
+    EXPECT_TRUE(device->CombinerShaders().empty() || device->CombinerShaders().back().shader == nullptr);
+    Take();
+    device->SetTextureCombiners(c, nullptr);
+    std::vector<D3DCall> expected;
+    for (uint32_t i = 0; i < 5; ++i)
+    {
+        const uint32_t values[8][2] = {{D3DTSS_COLOROP, D3DTOP_MODULATE}, {D3DTSS_COLORARG1, D3DTA_TEXTURE},
+                                       {D3DTSS_COLORARG2, D3DTA_DIFFUSE}, {D3DTSS_COLORARG0, D3DTA_CURRENT},
+                                       {D3DTSS_ALPHAOP, D3DTOP_MODULATE}, {D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
+                                       {D3DTSS_ALPHAARG2, D3DTA_DIFFUSE}, {D3DTSS_ALPHAARG0, D3DTA_CURRENT}};
+        for (const auto& v : values)
+            expected.push_back({D3DCallKind::SetTextureStageState, i, v[0], v[1]});
+    }
+    expected.push_back({D3DCallKind::SetTextureStageState, 5, D3DTSS_COLOROP, D3DTOP_DISABLE});
+    expected.push_back({D3DCallKind::SetTextureStageState, 5, D3DTSS_ALPHAOP, D3DTOP_DISABLE});
+    expected.push_back({D3DCallKind::SetPixelShader, 0});
+    EXPECT_EQ(Take(), expected);
+    device->DeleteTextureCombiners(c);
 }
