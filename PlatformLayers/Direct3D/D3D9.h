@@ -413,6 +413,37 @@ class IDirect3DPixelShader9 : public IUnknown9
 class IDirect3DQuery9 : public IUnknown9
 {
 };
+class IDirect3DVertexDeclaration9 : public IUnknown9
+{
+};
+
+struct D3DVERTEXELEMENT9
+{
+    uint16_t Stream;
+    uint16_t Offset;
+    uint8_t Type;
+    uint8_t Method;
+    uint8_t Usage;
+    uint8_t UsageIndex;
+};
+static_assert(sizeof(D3DVERTEXELEMENT9) == 8, "a vertex element is 8 bytes");
+enum : uint8_t
+{
+    D3DDECLTYPE_FLOAT1 = 0,
+    D3DDECLTYPE_FLOAT2 = 1,
+    D3DDECLTYPE_FLOAT3 = 2,
+    D3DDECLTYPE_FLOAT4 = 3,
+    D3DDECLTYPE_D3DCOLOR = 4,
+    D3DDECLTYPE_FLOAT16_2 = 15,
+    D3DDECLTYPE_FLOAT16_4 = 16,
+    D3DDECLTYPE_UNUSED = 17,
+    D3DDECLMETHOD_DEFAULT = 0,
+    D3DDECLUSAGE_POSITION = 0,
+    D3DDECLUSAGE_NORMAL = 3,
+    D3DDECLUSAGE_TEXCOORD = 5,
+    D3DDECLUSAGE_TANGENT = 6,
+    D3DDECLUSAGE_COLOR = 10,
+};
 
 class IDirect3DDevice9 : public IUnknown9
 {
@@ -429,6 +460,8 @@ public:
     virtual HRESULT CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool,
                                        IDirect3DVertexBuffer9** outBuffer, void* sharedHandle) = 0;
     virtual HRESULT CreateQuery(uint32_t type, IDirect3DQuery9** outQuery) = 0;
+    virtual HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
+                                            IDirect3DVertexDeclaration9** outDeclaration) = 0;
     virtual HRESULT SetRenderState(D3DRENDERSTATETYPE state, uint32_t value) = 0;
     virtual HRESULT GetRenderState(D3DRENDERSTATETYPE state, uint32_t* outValue) = 0;
     virtual HRESULT SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value) = 0;

@@ -29,6 +29,7 @@ enum class D3DCallKind
     CreateDepthStencil, // a width, b height, c format, d multisample type
     CreateVertexBuffer, // a length, b usage, c pool
     CreateQuery,        // a type
+    CreateVertexDeclaration, // a declaration id; words: per element stream, offset, type, usage << 8 | index
     SetRenderState,     // a state, b value
     SetSamplerState,    // a sampler, b type, c value
     SetTexture,         // a sampler, b texture id (0 null)
@@ -79,7 +80,7 @@ inline uint32_t FloatBits(float value)
 inline const char* D3DCallName(D3DCallKind kind)
 {
     static const char* const kNames[] = {"CreateDevice", "Reset", "BeginScene", "EndScene", "GetRenderTarget",
-        "SetRenderTarget", "SetDepthStencil", "CreateDepthStencil", "CreateVertexBuffer", "CreateQuery",
+        "SetRenderTarget", "SetDepthStencil", "CreateDepthStencil", "CreateVertexBuffer", "CreateQuery", "CreateVertexDeclaration",
         "SetRenderState", "SetSamplerState", "SetTexture", "SetTextureStageState", "SetTransform", "SetViewport", "SetScissorRect",
         "SetSoftwareVertexProcessing", "CreateVertexShader", "CreatePixelShader", "SetVertexShader",
         "SetPixelShader", "SetVertexConstantF", "SetPixelConstantF", "SetVertexConstantI", "SetPixelConstantI",
@@ -161,6 +162,12 @@ public:
     D3D9ModelPixelShader(uint32_t id, std::vector<uint32_t> t) : D3D9ModelObject(id), tokens(std::move(t)) {}
     D3D9_MODEL_REFCOUNT
     std::vector<uint32_t> tokens;
+};
+class D3D9ModelDeclaration final : public IDirect3DVertexDeclaration9, public D3D9ModelObject
+{
+public:
+    using D3D9ModelObject::D3D9ModelObject;
+    D3D9_MODEL_REFCOUNT
 };
 class D3D9ModelQuery final : public IDirect3DQuery9, public D3D9ModelObject
 {
@@ -300,6 +307,25 @@ public:
         HRESULT hr = m.Result(type == D3DQUERYTYPE_TIMESTAMP ? "CreateQueryTimestamp" : "CreateQuery");
         if (out)
             *out = D3DFailed(hr) ? nullptr : m.Make<D3D9ModelQuery>();
+        return hr;
+    }
+    HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** out) override
+    {
+        std::vector<uint32_t> words;
+        for (size_t i = 0; i < 64; ++i)
+        {
+            const D3DVERTEXELEMENT9& e = elements[i];
+            words.push_back(e.Stream);
+            words.push_back(e.Offset);
+            words.push_back(e.Type);
+            words.push_back(uint32_t(e.Usage) << 8 | e.UsageIndex);
+            if (e.Stream == 0xFF)
+                break;
+        }
+        HRESULT hr = m.Result("CreateVertexDeclaration");
+        auto* declaration = D3DFailed(hr) ? nullptr : m.Make<D3D9ModelDeclaration>();
+        m.Record({D3DCallKind::CreateVertexDeclaration, declaration ? declaration->Id() : 0, 0, 0, 0, {}, words});
+        *out = declaration;
         return hr;
     }
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, uint32_t value) override

@@ -171,6 +171,7 @@ GfxDeviceD3D9::~GfxDeviceD3D9()
         if (entry.shader)
             entry.shader->Release();
     m_CombinerShaders.clear();
+    m_VertexDeclarations.Clear();
     ReleaseD3DDevice();
     CleanupD3D();
 }

@@ -13,6 +13,7 @@
 
 #include "PlatformLayers/Direct3D/D3D9.h"
 #include "Runtime/GfxDevice/D3D/D3D9ShaderConstantCache.h"
+#include "Runtime/GfxDevice/D3D/D3D9VertexDeclarations.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 // A colour or depth surface of this device; the two back-buffer records
@@ -255,11 +256,13 @@ public:
         IDirect3DPixelShader9* shader;
     };
     const std::vector<CombinerShaderEntry>& CombinerShaders() const { return m_CombinerShaders; }
+    VertexDeclarationCache& VertexDeclarations() { return m_VertexDeclarations; }
 
 private:
     IDirect3DPixelShader9* BuildCombinerPixelShader(int count, const ShaderLabTexEnv* texEnvs, bool hasVertexColor,
                                                     bool addSpecular);
     std::vector<CombinerShaderEntry> m_CombinerShaders;
+    VertexDeclarationCache m_VertexDeclarations;
     uintptr_t m_NextCombinerIdentity = 1;
     void ApplyCullMode();
     void ApplyStencilFaces();
