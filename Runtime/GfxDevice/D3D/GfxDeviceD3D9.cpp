@@ -1017,6 +1017,7 @@ void GfxDeviceD3D9::PrepareForDraw(bool)
         m_WorldView = m_BuiltinParamValues.GetMatrixParam(kShaderMatView) * m_World;
         m_TransformDirty &= ~3u;
     }
+    WriteBuiltinMatrices();
     IDirect3DDevice9* device = GetD3DDevice();
     if (device && IsD3DMixedVertexProcessing())
     {
@@ -1033,6 +1034,56 @@ void GfxDeviceD3D9::PrepareForDraw(bool)
     }
     m_VertexConstants.FlushVertex(device);
     m_PixelConstants.FlushPixel(device);
+}
+
+void GfxDeviceD3D9::WriteBuiltinMatrices()
+{
+    const BuiltinShaderParamIndices& vs = *m_BuiltinParamIndices[kShaderVertex];
+    const BuiltinShaderParamIndices& ps = *m_BuiltinParamIndices[kShaderFragment];
+    auto uses = [&](int p) { return vs.mat[p].IsUsed() || ps.mat[p].IsUsed(); };
+    // Registers hold rows: the column-major matrix transposed, unless the
+    // parameter asks for the transpose itself.
+    auto write = [&](int p, const Matrix4x4f& m, bool transpose, bool vertexOnly) {
+        Matrix4x4f rows = m;
+        if (transpose)
+            rows.Transpose();
+        if (vs.mat[p].IsUsed())
+            m_VertexConstants.SetConstants(vs.mat[p].gpuIndex, rows.GetPtr(), 4);
+        if (!vertexOnly && ps.mat[p].IsUsed())
+            m_PixelConstants.SetConstants(ps.mat[p].gpuIndex, rows.GetPtr(), 4);
+    };
+    if (uses(kShaderMatMVP))
+        write(kShaderMatMVP, m_BuiltinParamValues.GetMatrixParam(kShaderMatProj) * m_WorldView, true, false);
+    if (uses(kShaderMatMV))
+        write(kShaderMatMV, m_WorldView, true, false);
+    if (uses(kShaderMatTransMV))
+        write(kShaderMatTransMV, m_WorldView, false, false);
+    if (uses(kShaderMatInvTransMV))
+    {
+        Matrix4x4f inverse = m_WorldView;
+        if (m_Normalization == 1)
+        {
+            const float* w = m_World.GetPtr();
+            const float scale = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+            float* e = inverse.GetPtr();
+            for (int c = 0; c < 3; ++c)
+                for (int r = 0; r < 3; ++r)
+                    e[c * 4 + r] *= scale;
+        }
+        inverse.Invert_Full();
+        write(kShaderMatInvTransMV, inverse, false, false);
+    }
+    if (uses(kShaderMatWorld))
+        write(kShaderMatWorld, m_World, true, false);
+    if (uses(kShaderMatWorldInverse))
+    {
+        Matrix4x4f inverse = m_World;
+        inverse.Invert_Full();
+        write(kShaderMatWorldInverse, inverse, true, false);
+    }
+    for (int unit = 0; unit < 8; ++unit)
+        if (vs.mat[kShaderMatTexture0 + unit].IsUsed())
+            write(kShaderMatTexture0 + unit, m_TextureMatrices[unit], true, true);
 }
 
 void GfxDeviceD3D9::SetRenderTargetSize(int width, int height)

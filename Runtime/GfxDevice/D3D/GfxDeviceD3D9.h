@@ -264,6 +264,7 @@ private:
     std::vector<CombinerShaderEntry> m_CombinerShaders;
     VertexDeclarationCache m_VertexDeclarations;
     uintptr_t m_NextCombinerIdentity = 1;
+    void WriteBuiltinMatrices();
     void ApplyCullMode();
     void ApplyStencilFaces();
     void ForgetSamplerBindings(TextureID texture);

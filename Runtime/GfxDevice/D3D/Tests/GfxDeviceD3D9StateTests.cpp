@@ -293,3 +293,38 @@ TEST(D3D9ConstantCacheTest, RefusesWritesOutsideTheRegisterFile)
     ASSERT_EQ(cache.DirtyRanges().size(), 1u);
     EXPECT_EQ(cache.DirtyRanges()[0].end, 256);
 }
+
+TEST_F(D3D9DeviceTest, MvpRegistersHoldTheProductInDirect3DClipSpace)
+{
+    Create();
+    // A vertex program reading "glstate_matrix_mvp" at c0; the pixel one none.
+    BuiltinShaderParamIndices vertex;
+    vertex.mat[kShaderMatMVP].gpuIndex = 0;
+    vertex.mat[kShaderMatMVP].rows = vertex.mat[kShaderMatMVP].cols = 4;
+    device->SetBuiltinParamIndices(kShaderVertex, &vertex);
+    // Perspective n = 1, f = 3 (OpenGL form), world moved by (1, 2, -5).
+    Matrix4x4f projection;
+    projection.SetIdentity();
+    projection.Get(2, 2) = -2; // -(f + n) / (f - n)
+    projection.Get(2, 3) = -3; // -2fn / (f - n)
+    projection.Get(3, 2) = -1;
+    projection.Get(3, 3) = 0;
+    device->SetProjectionMatrix(projection);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device->SetViewMatrix(identity.GetPtr());
+    Matrix4x4f world;
+    world.SetIdentity();
+    world.Get(0, 3) = 1;
+    world.Get(1, 3) = 2;
+    world.Get(2, 3) = -5;
+    device->SetWorldMatrix(world.GetPtr());
+    Take();
+    device->PrepareForDraw(false);
+    // Direct3D clip space: z' = 0.5 z + 0.5 w. P x W by hand, as rows:
+    // row 0 (1, 0, 0, 1); row 1 (0, 1, 0, 2); OpenGL row 2 (0, 0, -2, 7),
+    // row 3 (0, 0, -1, 5); so z' row = (0, 0, -1.5, 6).
+    const std::vector<float> rows = {1, 0, 0, 1, 0, 1, 0, 2, 0, 0, -1.5f, 6, 0, 0, -1, 5};
+    EXPECT_EQ(Take(), (std::vector<D3DCall>{{D3DCallKind::SetVertexConstantF, 0, 4, 0, 0, rows}}));
+    device->SetBuiltinParamIndices(kShaderVertex, nullptr);
+}
