@@ -214,8 +214,9 @@ GfxDevice* CreateRealGfxDevice(int renderer, bool referenceRasterizer)
     switch (renderer)
     {
     case kGfxRendererNull: return CreateNullGfxDevice();
-    // There is no Direct3D on this platform.
-    case kGfxRendererD3D9:
+    // Direct3D 9 answers through its creator, which fails to load the
+    // library on this platform; there is no Direct3D 11 device.
+    case kGfxRendererD3D9: return MakeRegisteredDevice(renderer);
     case kGfxRendererD3D11: return nullptr;
     case kGfxRendererOpenGL:
     case kGfxRendererOpenGLES20:

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "PlatformLayers/Direct3D/D3D9.h"
+
 enum { kTextureFormatCount = 60, kRenderTextureFormatCount = 21 };
 
 // The two render-texture formats that stand for "the device's default" and
@@ -108,6 +110,15 @@ struct GraphicsCaps
         bool hasDepthTextureRAWZ;
         bool hasDepthTextureDF16;
         bool hasDepthResolveRESZ;
+        // The adapter's own record and the Direct3D 9 device's probes.
+        D3DCAPS9 d3dcaps;
+        bool hasBaseTextureFormat[15];
+        bool hasTextureFormatA8, hasTextureFormatL8, hasTextureFormatA8L8, hasTextureFormatL16;
+        bool hasNULLRenderTarget;
+        bool slowINTZSampling;
+        bool buggyRenderToCubemap;
+        bool buggyFullscreenAA;
+        bool hasTimerQuery;
     } d3d9;
     struct D3D11
     {

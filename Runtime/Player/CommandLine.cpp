@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/OpenGL/GLESEntryPoints.h"
 #include "Runtime/GfxDevice/OpenGL/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/D3D/GfxDeviceD3D9.h"
 #include "Runtime/GfxDevice/GLES30/GfxDeviceGLES30.h"
 #include "Runtime/GfxDevice/OpenGL/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/Threaded/GfxDeviceClient.h"
@@ -135,6 +136,7 @@ bool ParseCommandLineOptions()
     ParseAudioOptions(HasCommandLineArgument, GetCommandLineValue);
     RegisterGfxDeviceGL();
     RegisterGfxDeviceGLES20();
+    RegisterGfxDeviceD3D9();
     RegisterGfxDeviceGLES30();
     // Device selection makes the recording client (and its render thread).
     InstallGfxDeviceClient();
