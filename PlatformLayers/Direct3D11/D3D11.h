@@ -1,0 +1,171 @@
+#pragma once
+
+// Our own Direct3D 11 layer: the API's types and objects as the device uses
+// them, over a CPU model of their state. Every call the device makes is
+// also written to a journal, one line a call, so that tests see what reached
+// the API and in which order. This first step carries buffers, their debug
+// names and the constant-buffer bindings of the five shader stages; creation
+// failures are injectable.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+typedef int32_t HRESULT;
+constexpr HRESULT S_OK = 0;
+constexpr HRESULT E_OUTOFMEMORY = int32_t(0x8007000E);
+constexpr HRESULT E_INVALIDARG = int32_t(0x80070057);
+inline bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
+inline bool FAILED(HRESULT hr) { return hr < 0; }
+
+struct GUID
+{
+    uint32_t data1;
+    uint16_t data2, data3;
+    uint8_t data4[8];
+    bool operator<(const GUID& o) const { return std::memcmp(this, &o, sizeof(GUID)) < 0; }
+};
+// The private-data key under which objects keep their debug names.
+extern const GUID WKPDID_D3DDebugObjectName;
+
+enum D3D11_USAGE : uint32_t
+{
+    D3D11_USAGE_DEFAULT = 0,
+    D3D11_USAGE_IMMUTABLE = 1,
+    D3D11_USAGE_DYNAMIC = 2,
+    D3D11_USAGE_STAGING = 3
+};
+constexpr uint32_t D3D11_BIND_VERTEX_BUFFER = 0x1, D3D11_BIND_INDEX_BUFFER = 0x2, D3D11_BIND_CONSTANT_BUFFER = 0x4;
+constexpr uint32_t D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT = 14;
+
+struct D3D11_BUFFER_DESC
+{
+    uint32_t ByteWidth;
+    D3D11_USAGE Usage;
+    uint32_t BindFlags;
+    uint32_t CPUAccessFlags;
+    uint32_t MiscFlags;
+    uint32_t StructureByteStride;
+};
+
+struct D3D11_SUBRESOURCE_DATA
+{
+    const void* pSysMem;
+    uint32_t SysMemPitch;
+    uint32_t SysMemSlicePitch;
+};
+
+struct D3D11_BOX
+{
+    uint32_t left, top, front, right, bottom, back;
+};
+
+class D3D11Journal;
+
+// Reference-counted objects; the last Release deletes.
+class ID3D11DeviceChild
+{
+public:
+    uint32_t AddRef() { return ++m_RefCount; }
+    uint32_t Release();
+    HRESULT SetPrivateData(const GUID& guid, uint32_t dataSize, const void* data);
+    // dataSize in: the room at `data`; out: the stored size.
+    HRESULT GetPrivateData(const GUID& guid, uint32_t* dataSize, void* data) const;
+    // The debug name, or empty.
+    std::string GetDebugName() const;
+    int GetID() const { return m_ID; }
+
+protected:
+    explicit ID3D11DeviceChild(D3D11Journal* journal);
+    virtual ~ID3D11DeviceChild() = default;
+    D3D11Journal* m_Journal;
+
+private:
+    uint32_t m_RefCount = 1;
+    int m_ID;
+    std::map<GUID, std::vector<uint8_t>> m_PrivateData;
+};
+
+class ID3D11Buffer : public ID3D11DeviceChild
+{
+public:
+    void GetDesc(D3D11_BUFFER_DESC* desc) const { *desc = m_Desc; }
+    // The model's contents.
+    const std::vector<uint8_t>& GetContents() const { return m_Contents; }
+    std::vector<uint8_t>& Contents() { return m_Contents; }
+
+private:
+    friend class ID3D11Device;
+    ID3D11Buffer(D3D11Journal* journal, const D3D11_BUFFER_DESC& desc);
+    D3D11_BUFFER_DESC m_Desc;
+    std::vector<uint8_t> m_Contents;
+};
+
+// The call journal shared by a device and its context.
+class D3D11Journal
+{
+public:
+    void Add(const std::string& line) { m_Lines.push_back(line); }
+    const std::vector<std::string>& Lines() const { return m_Lines; }
+    void Clear() { m_Lines.clear(); }
+    int NextObjectID() { return ++m_LastID; }
+    int LiveObjects() const { return m_Live; }
+
+private:
+    friend class ID3D11DeviceChild;
+    std::vector<std::string> m_Lines;
+    int m_LastID = 0;
+    int m_Live = 0;
+};
+
+// The shader stages with constant-buffer slots, in the engine's order.
+enum D3D11ShaderStage
+{
+    kD3D11StageVertex = 0,
+    kD3D11StagePixel,
+    kD3D11StageGeometry,
+    kD3D11StageHull,
+    kD3D11StageDomain,
+    kD3D11StageCount
+};
+
+class ID3D11DeviceContext
+{
+public:
+    explicit ID3D11DeviceContext(D3D11Journal* journal) : m_Journal(journal) {}
+    ~ID3D11DeviceContext();
+
+    // Whole-resource updates only when box is null; a box on a buffer
+    // updates [left, right).
+    void UpdateSubresource(ID3D11Buffer* resource, uint32_t subresource, const D3D11_BOX* box, const void* data,
+                           uint32_t rowPitch, uint32_t depthPitch);
+    void VSSetConstantBuffers(uint32_t start, uint32_t count, ID3D11Buffer* const* buffers);
+    void PSSetConstantBuffers(uint32_t start, uint32_t count, ID3D11Buffer* const* buffers);
+    void GSSetConstantBuffers(uint32_t start, uint32_t count, ID3D11Buffer* const* buffers);
+    void HSSetConstantBuffers(uint32_t start, uint32_t count, ID3D11Buffer* const* buffers);
+    void DSSetConstantBuffers(uint32_t start, uint32_t count, ID3D11Buffer* const* buffers);
+    // The model's bindings: the buffer at a stage's slot (held with a reference), or null.
+    ID3D11Buffer* GetBoundConstantBuffer(D3D11ShaderStage stage, uint32_t slot) const;
+
+private:
+    void SetConstantBuffers(D3D11ShaderStage stage, const char* call, uint32_t start, uint32_t count,
+                            ID3D11Buffer* const* buffers);
+    D3D11Journal* m_Journal;
+    ID3D11Buffer* m_ConstantBuffers[kD3D11StageCount][D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT] = {};
+};
+
+class ID3D11Device
+{
+public:
+    explicit ID3D11Device(D3D11Journal* journal) : m_Journal(journal) {}
+    HRESULT CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SUBRESOURCE_DATA* initial, ID3D11Buffer** buffer);
+    // Makes the next `count` creations fail with E_OUTOFMEMORY.
+    void FailNextCreations(int count) { m_FailCreations = count; }
+
+private:
+    D3D11Journal* m_Journal;
+    int m_FailCreations = 0;
+};
