@@ -97,6 +97,10 @@ ID3D11DeviceContext::~ID3D11DeviceContext()
         for (ID3D11Buffer*& b : stage)
             if (b != nullptr)
                 b->Release();
+    if (m_DepthStencil != nullptr)
+        m_DepthStencil->Release();
+    if (m_Rasterizer != nullptr)
+        m_Rasterizer->Release();
 }
 
 void ID3D11DeviceContext::UpdateSubresource(ID3D11Buffer* resource, uint32_t subresource, const D3D11_BOX* box,
@@ -165,4 +169,108 @@ ID3D11Buffer* ID3D11DeviceContext::GetBoundConstantBuffer(D3D11ShaderStage stage
     if (slot >= D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT)
         return nullptr;
     return m_ConstantBuffers[stage][slot];
+}
+
+bool ID3D11Device::FailCreation()
+{
+    if (m_FailCreations <= 0)
+        return false;
+    --m_FailCreations;
+    return true;
+}
+
+HRESULT ID3D11Device::CreateBlendState(const D3D11_BLEND_DESC* desc, ID3D11BlendState** state)
+{
+    const D3D11_RENDER_TARGET_BLEND_DESC& rt = desc->RenderTarget[0];
+    char line[160];
+    std::snprintf(line, sizeof line, "CreateBlendState a2c %d enable %d %u %u %u %u %u %u mask %u",
+                  desc->AlphaToCoverageEnable, rt.BlendEnable, rt.SrcBlend, rt.DestBlend, rt.BlendOp, rt.SrcBlendAlpha,
+                  rt.DestBlendAlpha, rt.BlendOpAlpha, unsigned(rt.RenderTargetWriteMask));
+    m_Journal->Add(line);
+    *state = nullptr;
+    if (FailCreation())
+        return E_OUTOFMEMORY;
+    D3D11_BLEND_DESC1 wide = {};
+    wide.AlphaToCoverageEnable = desc->AlphaToCoverageEnable;
+    wide.IndependentBlendEnable = desc->IndependentBlendEnable;
+    for (int i = 0; i < 8; ++i)
+    {
+        const D3D11_RENDER_TARGET_BLEND_DESC& r = desc->RenderTarget[i];
+        wide.RenderTarget[i] = {r.BlendEnable, 0, r.SrcBlend, r.DestBlend, r.BlendOp, r.SrcBlendAlpha,
+                                r.DestBlendAlpha, r.BlendOpAlpha, 0, r.RenderTargetWriteMask};
+    }
+    *state = new ID3D11BlendState(m_Journal, wide, false);
+    return S_OK;
+}
+
+HRESULT ID3D11Device::CreateBlendState1(const D3D11_BLEND_DESC1* desc, ID3D11BlendState** state)
+{
+    const D3D11_RENDER_TARGET_BLEND_DESC1& rt = desc->RenderTarget[0];
+    char line[160];
+    std::snprintf(line, sizeof line, "CreateBlendState1 a2c %d enable %d logic %d op %u mask %u",
+                  desc->AlphaToCoverageEnable, rt.BlendEnable, rt.LogicOpEnable, rt.LogicOp,
+                  unsigned(rt.RenderTargetWriteMask));
+    m_Journal->Add(line);
+    *state = nullptr;
+    if (FailCreation())
+        return E_OUTOFMEMORY;
+    // Blending and a logic operation exclude each other.
+    if (rt.BlendEnable && rt.LogicOpEnable)
+        return E_INVALIDARG;
+    *state = new ID3D11BlendState(m_Journal, *desc, true);
+    return S_OK;
+}
+
+HRESULT ID3D11Device::CreateDepthStencilState(const D3D11_DEPTH_STENCIL_DESC* desc, ID3D11DepthStencilState** state)
+{
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "CreateDepthStencilState depth %d write %u func %u stencil %d %u %u front %u %u %u %u back %u %u %u %u",
+                  desc->DepthEnable, desc->DepthWriteMask, desc->DepthFunc, desc->StencilEnable,
+                  unsigned(desc->StencilReadMask), unsigned(desc->StencilWriteMask), desc->FrontFace.StencilFailOp,
+                  desc->FrontFace.StencilDepthFailOp, desc->FrontFace.StencilPassOp, desc->FrontFace.StencilFunc,
+                  desc->BackFace.StencilFailOp, desc->BackFace.StencilDepthFailOp, desc->BackFace.StencilPassOp,
+                  desc->BackFace.StencilFunc);
+    m_Journal->Add(line);
+    *state = nullptr;
+    if (FailCreation())
+        return E_OUTOFMEMORY;
+    *state = new ID3D11DepthStencilState(m_Journal, *desc);
+    return S_OK;
+}
+
+HRESULT ID3D11Device::CreateRasterizerState(const D3D11_RASTERIZER_DESC* desc, ID3D11RasterizerState** state)
+{
+    char line[200];
+    std::snprintf(line, sizeof line, "CreateRasterizerState fill %u cull %u ccw %d bias %d clamp %g slope %g clip %d scissor %d ms %d aa %d",
+                  desc->FillMode, desc->CullMode, desc->FrontCounterClockwise, desc->DepthBias,
+                  double(desc->DepthBiasClamp), double(desc->SlopeScaledDepthBias), desc->DepthClipEnable,
+                  desc->ScissorEnable, desc->MultisampleEnable, desc->AntialiasedLineEnable);
+    m_Journal->Add(line);
+    *state = nullptr;
+    if (FailCreation())
+        return E_OUTOFMEMORY;
+    *state = new ID3D11RasterizerState(m_Journal, *desc);
+    return S_OK;
+}
+
+void ID3D11DeviceContext::OMSetDepthStencilState(ID3D11DepthStencilState* state, uint32_t stencilRef)
+{
+    m_Journal->Add("OMSetDepthStencilState #" + std::to_string(state ? state->GetID() : 0) + " " + std::to_string(stencilRef));
+    if (state != nullptr)
+        state->AddRef();
+    if (m_DepthStencil != nullptr)
+        m_DepthStencil->Release();
+    m_DepthStencil = state;
+    m_StencilRef = stencilRef;
+}
+
+void ID3D11DeviceContext::RSSetState(ID3D11RasterizerState* state)
+{
+    m_Journal->Add("RSSetState #" + std::to_string(state ? state->GetID() : 0));
+    if (state != nullptr)
+        state->AddRef();
+    if (m_Rasterizer != nullptr)
+        m_Rasterizer->Release();
+    m_Rasterizer = state;
 }

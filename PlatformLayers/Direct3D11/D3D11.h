@@ -104,6 +104,94 @@ private:
     std::vector<uint8_t> m_Contents;
 };
 
+// State objects.
+struct D3D11_RENDER_TARGET_BLEND_DESC1
+{
+    int32_t BlendEnable;
+    int32_t LogicOpEnable;
+    uint32_t SrcBlend, DestBlend, BlendOp;
+    uint32_t SrcBlendAlpha, DestBlendAlpha, BlendOpAlpha;
+    uint32_t LogicOp;
+    uint8_t RenderTargetWriteMask;
+};
+struct D3D11_BLEND_DESC1
+{
+    int32_t AlphaToCoverageEnable;
+    int32_t IndependentBlendEnable;
+    D3D11_RENDER_TARGET_BLEND_DESC1 RenderTarget[8];
+};
+struct D3D11_RENDER_TARGET_BLEND_DESC
+{
+    int32_t BlendEnable;
+    uint32_t SrcBlend, DestBlend, BlendOp;
+    uint32_t SrcBlendAlpha, DestBlendAlpha, BlendOpAlpha;
+    uint8_t RenderTargetWriteMask;
+};
+struct D3D11_BLEND_DESC
+{
+    int32_t AlphaToCoverageEnable;
+    int32_t IndependentBlendEnable;
+    D3D11_RENDER_TARGET_BLEND_DESC RenderTarget[8];
+};
+struct D3D11_DEPTH_STENCILOP_DESC
+{
+    uint32_t StencilFailOp, StencilDepthFailOp, StencilPassOp, StencilFunc;
+};
+struct D3D11_DEPTH_STENCIL_DESC
+{
+    int32_t DepthEnable;
+    uint32_t DepthWriteMask; // 0 zero, 1 all
+    uint32_t DepthFunc;
+    int32_t StencilEnable;
+    uint8_t StencilReadMask, StencilWriteMask;
+    D3D11_DEPTH_STENCILOP_DESC FrontFace, BackFace;
+};
+struct D3D11_RASTERIZER_DESC
+{
+    uint32_t FillMode; // 2 wireframe, 3 solid
+    uint32_t CullMode; // 1 none, 2 front, 3 back
+    int32_t FrontCounterClockwise;
+    int32_t DepthBias;
+    float DepthBiasClamp;
+    float SlopeScaledDepthBias;
+    int32_t DepthClipEnable, ScissorEnable, MultisampleEnable, AntialiasedLineEnable;
+};
+
+class ID3D11BlendState : public ID3D11DeviceChild
+{
+public:
+    // Logic-operation states were made with CreateBlendState1; the model
+    // keeps every state in the wider form.
+    void GetDesc1(D3D11_BLEND_DESC1* desc) const { *desc = m_Desc; }
+    bool MadeWithBlendState1() const { return m_One; }
+
+private:
+    friend class ID3D11Device;
+    ID3D11BlendState(D3D11Journal* j, const D3D11_BLEND_DESC1& d, bool one) : ID3D11DeviceChild(j), m_Desc(d), m_One(one) {}
+    D3D11_BLEND_DESC1 m_Desc;
+    bool m_One;
+};
+class ID3D11DepthStencilState : public ID3D11DeviceChild
+{
+public:
+    void GetDesc(D3D11_DEPTH_STENCIL_DESC* desc) const { *desc = m_Desc; }
+
+private:
+    friend class ID3D11Device;
+    ID3D11DepthStencilState(D3D11Journal* j, const D3D11_DEPTH_STENCIL_DESC& d) : ID3D11DeviceChild(j), m_Desc(d) {}
+    D3D11_DEPTH_STENCIL_DESC m_Desc;
+};
+class ID3D11RasterizerState : public ID3D11DeviceChild
+{
+public:
+    void GetDesc(D3D11_RASTERIZER_DESC* desc) const { *desc = m_Desc; }
+
+private:
+    friend class ID3D11Device;
+    ID3D11RasterizerState(D3D11Journal* j, const D3D11_RASTERIZER_DESC& d) : ID3D11DeviceChild(j), m_Desc(d) {}
+    D3D11_RASTERIZER_DESC m_Desc;
+};
+
 // The call journal shared by a device and its context.
 class D3D11Journal
 {
@@ -149,12 +237,21 @@ public:
     void DSSetConstantBuffers(uint32_t start, uint32_t count, ID3D11Buffer* const* buffers);
     // The model's bindings: the buffer at a stage's slot (held with a reference), or null.
     ID3D11Buffer* GetBoundConstantBuffer(D3D11ShaderStage stage, uint32_t slot) const;
+    // Null sets the default state.
+    void OMSetDepthStencilState(ID3D11DepthStencilState* state, uint32_t stencilRef);
+    void RSSetState(ID3D11RasterizerState* state);
+    ID3D11DepthStencilState* GetDepthStencilState() const { return m_DepthStencil; }
+    uint32_t GetStencilRef() const { return m_StencilRef; }
+    ID3D11RasterizerState* GetRasterizerState() const { return m_Rasterizer; }
 
 private:
     void SetConstantBuffers(D3D11ShaderStage stage, const char* call, uint32_t start, uint32_t count,
                             ID3D11Buffer* const* buffers);
     D3D11Journal* m_Journal;
     ID3D11Buffer* m_ConstantBuffers[kD3D11StageCount][D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT] = {};
+    ID3D11DepthStencilState* m_DepthStencil = nullptr;
+    uint32_t m_StencilRef = 0;
+    ID3D11RasterizerState* m_Rasterizer = nullptr;
 };
 
 class ID3D11Device
@@ -162,10 +259,16 @@ class ID3D11Device
 public:
     explicit ID3D11Device(D3D11Journal* journal) : m_Journal(journal) {}
     HRESULT CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SUBRESOURCE_DATA* initial, ID3D11Buffer** buffer);
+    HRESULT CreateBlendState(const D3D11_BLEND_DESC* desc, ID3D11BlendState** state);
+    // The Direct3D 11.1 form (logic operations); the model's device is also the 11.1 device.
+    HRESULT CreateBlendState1(const D3D11_BLEND_DESC1* desc, ID3D11BlendState** state);
+    HRESULT CreateDepthStencilState(const D3D11_DEPTH_STENCIL_DESC* desc, ID3D11DepthStencilState** state);
+    HRESULT CreateRasterizerState(const D3D11_RASTERIZER_DESC* desc, ID3D11RasterizerState** state);
     // Makes the next `count` creations fail with E_OUTOFMEMORY.
     void FailNextCreations(int count) { m_FailCreations = count; }
 
 private:
+    bool FailCreation();
     D3D11Journal* m_Journal;
     int m_FailCreations = 0;
 };
