@@ -145,58 +145,75 @@ constexpr uint32_t kRoundConstants[64] = {
     0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
     0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
-constexpr uint8_t kRotations[64] = {
-    7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
-    5, 9, 14, 20, 5, 9, 14, 20, 5, 9, 14, 20, 5, 9, 14, 20,
-    4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
-    6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
 
 inline uint32_t Rotate(uint32_t x, int n)
 {
     return (x << n) | (x >> (32 - n));
 }
 
+inline uint32_t LoadWord(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The 64 steps written out, so that each step's function, message word,
+// constant and rotation are fixed at compile time.
+#define KAVIO_MD5_STEP(f, a, b, c, d, x, k, s) a = b + Rotate((a + x + k) + f(b, c, d), s)
+#define KAVIO_MD5_F(b, c, d) (d ^ (b & (c ^ d)))
+#define KAVIO_MD5_G(b, c, d) (c ^ (d & (b ^ c)))
+#define KAVIO_MD5_H(b, c, d) (b ^ c ^ d)
+#define KAVIO_MD5_I(b, c, d) (c ^ (b | ~d))
+
 void Compress(uint32_t state[4], const uint8_t block[64])
 {
     uint32_t m[16];
     for (int i = 0; i < 16; ++i)
-        m[i] = ReadDXBCWord(block + 4 * i);
+        m[i] = LoadWord(block + 4 * i);
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-    for (int i = 0; i < 64; ++i)
+    const uint32_t* k = kRoundConstants;
+#pragma GCC unroll 4
+    for (int i = 0; i < 16; i += 4)
     {
-        uint32_t f;
-        int g;
-        if (i < 16)
-        {
-            f = (b & c) | (~b & d);
-            g = i;
-        }
-        else if (i < 32)
-        {
-            f = (d & b) | (~d & c);
-            g = (5 * i + 1) & 15;
-        }
-        else if (i < 48)
-        {
-            f = b ^ c ^ d;
-            g = (3 * i + 5) & 15;
-        }
-        else
-        {
-            f = c ^ (b | ~d);
-            g = (7 * i) & 15;
-        }
-        const uint32_t next = b + Rotate(a + f + kRoundConstants[i] + m[g], kRotations[i]);
-        a = d;
-        d = c;
-        c = b;
-        b = next;
+        KAVIO_MD5_STEP(KAVIO_MD5_F, a, b, c, d, m[i + 0], k[i + 0], 7);
+        KAVIO_MD5_STEP(KAVIO_MD5_F, d, a, b, c, m[i + 1], k[i + 1], 12);
+        KAVIO_MD5_STEP(KAVIO_MD5_F, c, d, a, b, m[i + 2], k[i + 2], 17);
+        KAVIO_MD5_STEP(KAVIO_MD5_F, b, c, d, a, m[i + 3], k[i + 3], 22);
+    }
+#pragma GCC unroll 4
+    for (int i = 16; i < 32; i += 4)
+    {
+        KAVIO_MD5_STEP(KAVIO_MD5_G, a, b, c, d, m[(5 * i + 1) & 15], k[i + 0], 5);
+        KAVIO_MD5_STEP(KAVIO_MD5_G, d, a, b, c, m[(5 * i + 6) & 15], k[i + 1], 9);
+        KAVIO_MD5_STEP(KAVIO_MD5_G, c, d, a, b, m[(5 * i + 11) & 15], k[i + 2], 14);
+        KAVIO_MD5_STEP(KAVIO_MD5_G, b, c, d, a, m[(5 * i + 16) & 15], k[i + 3], 20);
+    }
+#pragma GCC unroll 4
+    for (int i = 32; i < 48; i += 4)
+    {
+        KAVIO_MD5_STEP(KAVIO_MD5_H, a, b, c, d, m[(3 * i + 5) & 15], k[i + 0], 4);
+        KAVIO_MD5_STEP(KAVIO_MD5_H, d, a, b, c, m[(3 * i + 8) & 15], k[i + 1], 11);
+        KAVIO_MD5_STEP(KAVIO_MD5_H, c, d, a, b, m[(3 * i + 11) & 15], k[i + 2], 16);
+        KAVIO_MD5_STEP(KAVIO_MD5_H, b, c, d, a, m[(3 * i + 14) & 15], k[i + 3], 23);
+    }
+#pragma GCC unroll 4
+    for (int i = 48; i < 64; i += 4)
+    {
+        KAVIO_MD5_STEP(KAVIO_MD5_I, a, b, c, d, m[(7 * i) & 15], k[i + 0], 6);
+        KAVIO_MD5_STEP(KAVIO_MD5_I, d, a, b, c, m[(7 * i + 7) & 15], k[i + 1], 10);
+        KAVIO_MD5_STEP(KAVIO_MD5_I, c, d, a, b, m[(7 * i + 14) & 15], k[i + 2], 15);
+        KAVIO_MD5_STEP(KAVIO_MD5_I, b, c, d, a, m[(7 * i + 21) & 15], k[i + 3], 21);
     }
     state[0] += a;
     state[1] += b;
     state[2] += c;
     state[3] += d;
 }
+
+#undef KAVIO_MD5_STEP
+#undef KAVIO_MD5_F
+#undef KAVIO_MD5_G
+#undef KAVIO_MD5_H
+#undef KAVIO_MD5_I
 } // namespace
 
 void ComputeContainerChecksum(const void* data, size_t length, uint8_t result[16])
