@@ -214,9 +214,9 @@ GfxDevice* CreateRealGfxDevice(int renderer, bool referenceRasterizer)
     switch (renderer)
     {
     case kGfxRendererNull: return CreateNullGfxDevice();
-    // There is no Direct3D on this platform.
-    case kGfxRendererD3D9:
-    case kGfxRendererD3D11: return nullptr;
+    // There is no Direct3D 9 on this platform.
+    case kGfxRendererD3D9: return nullptr;
+    case kGfxRendererD3D11:
     case kGfxRendererOpenGL:
     case kGfxRendererOpenGLES20:
     case kGfxRendererOpenGLES30: return MakeRegisteredDevice(renderer);
