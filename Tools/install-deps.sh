@@ -43,6 +43,8 @@ PACKAGES=(
   libyuv-dev
   # the player benchmarks' peak memory (/usr/bin/time) and core pinning (taskset)
   time util-linux
+  # the outside check of the Direct3D 11 bytecode builder's containers (tests only)
+  vkd3d-compiler spirv-tools
 )
 
 missing=()

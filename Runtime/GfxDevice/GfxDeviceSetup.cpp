@@ -214,10 +214,10 @@ GfxDevice* CreateRealGfxDevice(int renderer, bool referenceRasterizer)
     switch (renderer)
     {
     case kGfxRendererNull: return CreateNullGfxDevice();
-    // Direct3D 9 answers through its creator, which fails to load the
-    // library on this platform; there is no Direct3D 11 device.
-    case kGfxRendererD3D9: return MakeRegisteredDevice(renderer);
-    case kGfxRendererD3D11: return nullptr;
+    // Direct3D 9 and 11 answer through their creators, which fail to load
+    // their libraries on this platform.
+    case kGfxRendererD3D9:
+    case kGfxRendererD3D11:
     case kGfxRendererOpenGL:
     case kGfxRendererOpenGLES20:
     case kGfxRendererOpenGLES30: return MakeRegisteredDevice(renderer);

@@ -75,8 +75,8 @@ GfxDevice* MakeRealGfxDevice(int renderer, bool referenceRasterizer);
 
 // The factory of API devices: 0 OpenGL, 1 Direct3D 9, 2 Direct3D 11, 4 null,
 // 8 OpenGL ES 2.0, 11 OpenGL ES 3.0; any other kind null. On this platform
-// the Direct3D kinds answer null; an OpenGL kind answers through the creator
-// its device registered (null while none is registered).
+// Direct3D 9 answers null; Direct3D 11 and the OpenGL kinds answer through
+// the creator their device registered (null while none is registered).
 GfxDevice* CreateRealGfxDevice(int renderer, bool referenceRasterizer);
 
 // The devices that live above this layer register how they are made (the

@@ -124,6 +124,14 @@ struct GraphicsCaps
     {
         // Below 3: the 9.x levels; 3 and above: 10.0 and higher.
         int featureLevel;
+        // Bit n (n = 2, 4, 8) when n samples work for RGBA8 (and for sRGB RGBA8).
+        int msaaSampleMask;
+        int msaaSampleMaskSRGB;
+        bool hasTimerQuery;
+        // 1 native stereo, 2 side by side, 4 top-bottom, 8 frame packing.
+        int stereoSupport;
+        bool isAdreno3xxLevel9;
+        bool typelessDepthBelowLevel10;
     } d3d11;
     struct GL
     {

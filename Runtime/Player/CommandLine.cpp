@@ -7,6 +7,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
+#include "Runtime/GfxDevice/D3D11/GfxDeviceD3D11Creation.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/OpenGL/GLESEntryPoints.h"
 #include "Runtime/GfxDevice/OpenGL/GfxDeviceGL.h"
@@ -138,6 +139,7 @@ bool ParseCommandLineOptions()
     RegisterGfxDeviceGLES20();
     RegisterGfxDeviceD3D9();
     RegisterGfxDeviceGLES30();
+    RegisterGfxDeviceD3D11(&HasCommandLineArgument);
     // Device selection makes the recording client (and its render thread).
     InstallGfxDeviceClient();
     // An OpenGL ES kind needs its entry points before any device is made.

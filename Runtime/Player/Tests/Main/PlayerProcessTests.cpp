@@ -423,4 +423,24 @@ TEST_F(PlayerProcess, ThePreviousRunsLogIsDeletedFirst)
     EXPECT_EQ(log.find("previous run"), std::string::npos) << log;
     EXPECT_NE(log.find(kVersionLine), std::string::npos) << log;
 }
+
+// A forced Direct3D 11 finds no API library, says so, and the selection
+// goes on to OpenGL, which the game plays on.
+TEST_F(PlayerProcess, AForcedDirect3D11StartFallsToOpenGL)
+{
+    const fs::path player = MakeExecutable("KavioPlayer");
+    const fs::path data = MakeDataFolder("Data");
+    const PlayerRun run = Run(player, {"-force-d3d11"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string log = ReadFile(data / "output_log.txt");
+    const size_t forcing = log.find("Forcing GfxDevice: 2\n");
+    const size_t missing = log.find("d3d11: no D3D11 installed\n");
+    const size_t opengl = log.find("OpenGL:\n    Version:  OpenGL ");
+    EXPECT_NE(forcing, std::string::npos) << log;
+    EXPECT_NE(missing, std::string::npos) << log;
+    EXPECT_NE(opengl, std::string::npos) << log;
+    EXPECT_LT(forcing, missing);
+    EXPECT_LT(missing, opengl);
+    EXPECT_EQ((run.output + log).find("Error\n"), std::string::npos) << run.output << log;
+}
 } // namespace
