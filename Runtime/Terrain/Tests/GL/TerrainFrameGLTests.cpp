@@ -194,7 +194,7 @@ TEST_F(TerrainFrameGLTest, ASlopeUnderTheSunIsItsSplatColourTimesTheLambertTerm)
         {
             // The camera looks down -y: its x is world x, its y world z,
             // its depth the height below it.
-            const Vector3f p(float(sx), float(sx) * 0.5f, float(sz));
+            const Vector3f p = Vector3f(float(sx), float(sx) * 0.5f, float(sz));
             float wx, wy;
             ProjectToWindow(p.x - kCamera.x, p.z - kCamera.z, kCamera.y - p.y, kFov, kSize, kSize, wx, wy);
             const uint8_t* pixel = frame.At(int(wx), int(wy));
