@@ -59,6 +59,7 @@
 #include "Runtime/Meshes/Sprites/SpriteRenderer.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/Legacy/ParticleEmitter.h"
 #include "Runtime/Platform/Windows/Input/InputManager.h"
 #include "Runtime/Platform/Windows/WebCam/WebCamTexture.h"
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
@@ -182,6 +183,7 @@ public:
         RegisterGraphicsSettingsClass();
         RegisterSceneEffectsClasses();
         RegisterParticleSystemClass();
+        RegisterLegacyParticleClasses();
         RegisterShaderClasses();
         RegisterProceduralClasses();
         RegisterTextClasses();

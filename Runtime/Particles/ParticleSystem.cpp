@@ -14,6 +14,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Interfaces/ParticlesInterface.h"
 #include "Runtime/Particles/ParticleSystemRendererLink.h"
+#include "Runtime/Particles/Legacy/ParticleEmitter.h"
 
 namespace
 {
@@ -27,6 +28,7 @@ public:
     void StartFrame() override { ParticleSystem::StartFrameUpdate(); }
     void FinishFrame() override { ParticleSystem::FinishFrameUpdate(); }
     void SyncJobs() override { ParticleSystem::SyncJobs(); }
+    void UpdateAllEmitters() override { ParticleEmitter::UpdateAllEmitters(); }
 };
 ParticlesOwner s_ParticlesOwner;
 
