@@ -8,6 +8,7 @@
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Particles/Legacy/LegacyEmitters.h"
 #include "Runtime/Particles/Legacy/ParticleAnimator.h"
+#include "Runtime/Particles/Legacy/WorldParticleCollider.h"
 
 namespace
 {
@@ -41,6 +42,7 @@ void RegisterClass_ParticleEmitter()
 void RegisterClass_EllipsoidParticleEmitter() { RegisterConcrete<EllipsoidParticleEmitter>(int(ClassID::ParticleEmitter)); }
 void RegisterClass_MeshParticleEmitter() { RegisterConcrete<MeshParticleEmitter>(int(ClassID::ParticleEmitter)); }
 void RegisterClass_ParticleAnimator() { RegisterConcrete<ParticleAnimator>(int(ClassID::Component)); }
+void RegisterClass_WorldParticleCollider() { RegisterConcrete<WorldParticleCollider>(int(ClassID::Component)); }
 
 CallbackArray& ReseedArray()
 {
@@ -71,4 +73,6 @@ void RegisterLegacyParticleClasses()
     RegisterClassImplementation(int(ClassID::ParticleAnimator),
                                 ClassCallbacks {RegisterClass_ParticleAnimator, InitializeClass_Animator, nullptr,
                                                 CleanupClass_Animator});
+    RegisterClassImplementation(int(ClassID::WorldParticleCollider),
+                                ClassCallbacks {RegisterClass_WorldParticleCollider, nullptr, nullptr, nullptr});
 }

@@ -12,6 +12,7 @@
 #include "Runtime/Interfaces/TimeInterface.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Particles/Legacy/ParticleAnimator.h"
+#include "Runtime/Particles/Legacy/WorldParticleCollider.h"
 
 namespace
 {
@@ -183,6 +184,8 @@ void ParticleEmitter::UpdateParticles(float deltaTime)
         TimedEmit(deltaTime);
     if (animator)
         animator->Update(m_Particles, m_PrivateInfo, deltaTime);
+    if (WorldParticleCollider* collider = go->QueryComponent<WorldParticleCollider>())
+        collider->Update(m_Particles, m_PrivateInfo, deltaTime);
     if (Renderer* renderer = go->QueryComponent<Renderer>(); renderer && renderer->GetClassID() == int(ClassID::ParticleRenderer))
         renderer->SetUpdateListMembership(true);
 }

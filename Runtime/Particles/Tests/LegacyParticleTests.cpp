@@ -10,7 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Particles/Legacy/LegacyEmitters.h"
+#include "Runtime/Core/GameObjects/MessageHandler.h"
+#include "Runtime/Core/Objects/ModuleRegistry.h"
+#include "Runtime/Interfaces/RaycastInterface.h"
 #include "Runtime/Particles/Legacy/ParticleAnimator.h"
+#include "Runtime/Particles/Legacy/WorldParticleCollider.h"
 #include "Runtime/Particles/Tests/ParticleTestFixture.h"
 #include "Runtime/Serialize/Tests/HandTypedBytes.h"
 #include "Runtime/Serialize/Tests/SerializeTestUtilities.h"
@@ -428,3 +432,155 @@ TEST_F(LegacyParticleTest, AutodestructArmsWithTheFirstParticlesAndTheBurstIsNot
     EXPECT_TRUE(animator.ShouldAutoDestruct(emitter.GetPrivateInfo()));
 }
 } // namespace legacyparticletests
+
+namespace legacycollidertests
+{
+using legacyparticletests::LegacyParticleTest;
+
+// A stand-in collider component (class 33): records each
+// "OnParticleCollision" as "receiver<-argument" by game-object names.
+class WallProbe : public Kavio::Component
+{
+public:
+    static constexpr ClassID kClassID = ClassID(33);
+    WallProbe(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
+    int GetClassID() const override { return 33; }
+    static std::vector<std::string>& Received()
+    {
+        static std::vector<std::string> s_Received;
+        return s_Received;
+    }
+    static void Register()
+    {
+        EnsureClassRegistered(int(ClassID::Component));
+        Object::RegisterClass(33, int(ClassID::Component), "MeshFilter", sizeof(WallProbe),
+                              ProduceObjectOfClass<WallProbe>, false);
+    }
+    static void RegisterClasses()
+    {
+        RegisterLegacyParticleClasses();
+        RegisterClassImplementation(33, ClassCallbacks {Register, nullptr, nullptr, nullptr});
+    }
+    static void Handle(Object* receiver, int, MessageData& data)
+    {
+        const WallProbe& self = *static_cast<WallProbe*>(receiver);
+        const Kavio::GameObject* other = static_cast<const Kavio::GameObject*>(data.GetObject());
+        Received().push_back(std::string(self.GetGameObject().GetName()) + "<-" + (other ? other->GetName() : "null"));
+    }
+    static void RegisterHandlers()
+    {
+        RegisterMessageHandler(33, kParticleCollisionEvent, Handle, kParticleCollisionEvent.parameterKind);
+    }
+};
+
+// The ground plane y = 0 facing up, owned by one collider.
+struct GroundRaycast : RaycastInterface
+{
+    bool Raycast(const Ray& ray, float maxDistance, int layerMask, RaycastHitRecord& hit) override
+    {
+        ++casts;
+        if (layerMask == 0 || ray.m_Direction.y >= 0.0f)
+            return false;
+        const float t = -ray.m_Origin.y / ray.m_Direction.y;
+        if (t < 0.0f || t > maxDistance)
+            return false;
+        const Vector3f point = ray.m_Origin + ray.m_Direction * t;
+        hit = RaycastHitRecord {{point.x, point.y, point.z}, {0.0f, 1.0f, 0.0f}, collider, collider};
+        return true;
+    }
+    int collider = 0;
+    int casts = 0;
+};
+
+class WorldColliderTest : public LegacyParticleTest
+{
+protected:
+    WorldColliderTest()
+    {
+        m_RegisterTestClasses = WallProbe::RegisterClasses;
+        m_RegisterTestHandlers = WallProbe::RegisterHandlers;
+        WallProbe::Received().clear();
+    }
+    void SetUp() override
+    {
+        LegacyParticleTest::SetUp();
+        Kavio::GameObject* wall = CreateGameObject("Wall", "Transform", "MeshFilter", nullptr);
+        m_Raycast.collider = wall->QueryComponentByClassID(ClassID(33))->GetInstanceID();
+        SetRaycastInterface(&m_Raycast);
+        Kavio::GameObject* go =
+            CreateGameObject("Sparks", "Transform", "EllipsoidParticleEmitter", "WorldParticleCollider", "MeshFilter", nullptr);
+        m_Emitter = go->QueryComponent<EllipsoidParticleEmitter>();
+        m_Collider = go->QueryComponent<WorldParticleCollider>();
+        m_Emitter->SetEmit(false);
+    }
+    void TearDown() override
+    {
+        SetRaycastInterface(nullptr);
+        LegacyParticleTest::TearDown();
+    }
+    // A particle already moved this frame to y = -0.1 at (0, -10, 0):
+    // it was at y = 0.1 at the frame's start (dt 0.02).
+    void EmitFallingParticle(float size = 0.2f)
+    {
+        m_Emitter->EmitSingle(Vector3f(0.0f, -0.1f, 0.0f), Vector3f(0.0f, -10.0f, 0.0f), size, 5.0f,
+                              PackedColorRGBA(255, 255, 255, 255), 0.0f, 0.0f);
+    }
+    GroundRaycast m_Raycast;
+    EllipsoidParticleEmitter* m_Emitter = nullptr;
+    WorldParticleCollider* m_Collider = nullptr;
+};
+
+TEST_F(WorldColliderTest, AHeadOnHitWithFullBounceReversesTheVelocityAndLeavesTheParticleInFront)
+{
+    m_Collider->bounceFactor = 1.0f;
+    EmitFallingParticle(0.2f);
+    Frame(0.02f);
+    ASSERT_EQ(m_Emitter->GetParticles().size(), 1u);
+    const LegacyParticle& p = m_Emitter->GetParticles()[0];
+    EXPECT_EQ(p.velocity, Vector3f(0.0f, 10.0f, 0.0f));
+    EXPECT_NEAR(p.position.y, 0.51f * 0.2f, 1e-6f);
+    EXPECT_TRUE(WallProbe::Received().empty());
+}
+
+TEST_F(WorldColliderTest, NoBounceStopsTheParticleOnTheSurfaceAndAKillSpeedRemovesIt)
+{
+    m_Collider->bounceFactor = 0.0f;
+    EmitFallingParticle();
+    Frame(0.02f);
+    ASSERT_EQ(m_Emitter->GetParticles().size(), 1u);
+    EXPECT_EQ(m_Emitter->GetParticles()[0].velocity, Vector3f::zero);
+    m_Emitter->ClearParticles();
+    m_Collider->minKillVelocity = 0.1f;
+    EmitFallingParticle();
+    Frame(0.02f);
+    EXPECT_TRUE(m_Emitter->GetParticles().empty());
+    // Energy loss equal to the remaining energy kills on the first hit.
+    m_Collider->minKillVelocity = 0.0f;
+    m_Collider->bounceFactor = 1.0f;
+    m_Collider->collisionEnergyLoss = 5.0f;
+    EmitFallingParticle();
+    Frame(0.02f);
+    EXPECT_TRUE(m_Emitter->GetParticles().empty());
+}
+
+TEST_F(WorldColliderTest, EachHitTellsBothGameObjectsOnceAndAnEmptyMaskOrAStillParticleNeverHits)
+{
+    m_Collider->sendCollisionMessage = true;
+    EmitFallingParticle();
+    Frame(0.02f);
+    EXPECT_EQ(WallProbe::Received(), (std::vector<std::string> {"Sparks<-Wall", "Wall<-Sparks"}));
+
+    m_Emitter->ClearParticles();
+    m_Collider->collidesWith = BitField(0u);
+    EmitFallingParticle();
+    Frame(0.02f);
+    EXPECT_EQ(m_Emitter->GetParticles()[0].velocity, Vector3f(0.0f, -10.0f, 0.0f));
+
+    // 0.000005 units in a frame: no ray is cast at all.
+    m_Emitter->ClearParticles();
+    m_Emitter->EmitSingle(Vector3f(0, 0.001f, 0), Vector3f(0, -0.00025f, 0), 0.2f, 5.0f, PackedColorRGBA(), 0, 0);
+    const int before = m_Raycast.casts;
+    Frame(0.02f);
+    EXPECT_EQ(m_Raycast.casts, before);
+}
+} // namespace legacycollidertests
