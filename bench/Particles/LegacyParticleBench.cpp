@@ -57,7 +57,7 @@ void SetUpEngine()
 
 std::vector<ScriptParticle> LongLivedParticles(int count)
 {
-    std::vector<ScriptParticle> out(size_t(count));
+    std::vector<ScriptParticle> out(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
     {
         ScriptParticle& p = out[size_t(i)];
@@ -111,7 +111,7 @@ void FrameEntryPoint(benchmark::State& state, int emitters, int particles)
 void PlainLoop(benchmark::State& state, int emitters, int particles)
 {
     const std::vector<ScriptParticle> source = LongLivedParticles(particles);
-    std::vector<std::vector<LegacyParticle>> arrays(size_t(emitters));
+    std::vector<std::vector<LegacyParticle>> arrays(static_cast<size_t>(emitters));
     for (auto& array : arrays)
         for (const ScriptParticle& s : source)
             array.push_back(LegacyParticle {s.position, s.velocity, s.size, 0.0f, 0.0f, s.energy, s.startEnergy,
@@ -214,3 +214,5 @@ BENCHMARK(BM_LegacyEmitter_16250);
 BENCHMARK(BM_PlainLoop_16250);
 BENCHMARK(BM_Mode2Sort_16250);
 BENCHMARK(BM_Mode2ExchangeSort_16250)->Iterations(2);
+
+BENCHMARK_MAIN();
