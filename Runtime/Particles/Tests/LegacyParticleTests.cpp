@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Particles/Legacy/LegacyEmitters.h"
+#include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/Core/GameObjects/MessageHandler.h"
+#include "Runtime/Mono/DelayedCallManager.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Interfaces/RaycastInterface.h"
 #include "Runtime/Particles/Legacy/ParticleAnimator.h"
@@ -411,7 +413,31 @@ TEST_F(LegacyParticleTest, ColourKeysBlendByRemainingLifeAndBadStartEnergiesStay
     EXPECT_EQ(particles[3].color, PackedColorRGBA(0, 0, 0, 0));
 }
 
-TEST_F(LegacyParticleTest, AutodestructArmsWithTheFirstParticlesAndTheBurstIsNotRepeated)
+// With the delayed-call manager, so that the destruction happens.
+class AutodestructTest : public LegacyParticleTest
+{
+protected:
+    AutodestructTest()
+    {
+        m_RegisterTestClasses = [] {
+            RegisterLegacyParticleClasses();
+            RegisterDelayedCallManagerClass();
+        };
+    }
+    void SetUp() override
+    {
+        LegacyParticleTest::SetUp();
+        SetGameManagerAt(kDelayedCallManagerSlot, ProduceManagerFromCode(int(ClassID::DelayedCallManager)));
+        ASSERT_NE(GetDelayedCallManagerPtr(), nullptr);
+    }
+    void FrameWithDelayedCalls(float dt)
+    {
+        Frame(dt);
+        GetDelayedCallManager().Update(kDelayedCallAfterUpdate);
+    }
+};
+
+TEST_F(AutodestructTest, AutodestructArmsWithTheFirstParticlesAndDestroysTheFrameAfterTheLastDies)
 {
     g_IsApplicationPlaying = true;
     auto& emitter = NewEmitter<EllipsoidParticleEmitter>("EllipsoidParticleEmitter", true);
@@ -420,16 +446,20 @@ TEST_F(LegacyParticleTest, AutodestructArmsWithTheFirstParticlesAndTheBurstIsNot
     emitter.oneShot = true;
     emitter.minEnergy = emitter.maxEnergy = 0.05f;
     emitter.minEmission = emitter.maxEmission = 3.0f;
-    Frame(0.02f);
+    const int goID = emitter.GetGameObject().GetInstanceID();
+    FrameWithDelayedCalls(0.02f);
     EXPECT_EQ(emitter.GetParticles().size(), 3u);
     EXPECT_EQ(animator.GetAutodestructState(), 2);
-    Frame(0.02f);
-    Frame(0.02f);
-    Frame(0.02f); // 0.071 of energy at birth: gone in the fourth frame
-    EXPECT_TRUE(emitter.GetParticles().empty());
-    Frame(0.02f); // destroy is due; the burst is not repeated
+    FrameWithDelayedCalls(0.02f);
+    FrameWithDelayedCalls(0.02f);
+    FrameWithDelayedCalls(0.02f); // 0.071 of energy at birth: gone in the fourth frame
+    ASSERT_NE(Object::FindByInstanceID(goID), nullptr);
     EXPECT_TRUE(emitter.GetParticles().empty());
     EXPECT_TRUE(animator.ShouldAutoDestruct(emitter.GetPrivateInfo()));
+    // The next frame finds no particles, does not burst again and destroys.
+    m_Clock.time += 1.0;
+    FrameWithDelayedCalls(0.02f);
+    EXPECT_EQ(Object::FindByInstanceID(goID), nullptr);
 }
 } // namespace legacyparticletests
 
