@@ -131,6 +131,34 @@ void Emit3(MonoObject* self, const EmitArguments* args)
                         args->angularVelocity);
 }
 
+// Every particle, as the scripts' 60-byte records.
+MonoArray* get_particles(MonoObject* self)
+{
+    ParticleEmitter* emitter = GetReceiver<ParticleEmitter>(self);
+    if (!emitter)
+        return nullptr;
+    const int count = int(emitter->GetParticles().size());
+    MonoArray* array = Scripting::NewArray(Scripting::GetEngineClass("Particle"), count);
+    if (array && count > 0)
+        emitter->ReadParticles(
+            static_cast<ScriptParticle*>(Scripting::GetArrayElementAddress(array, sizeof(ScriptParticle), 0)), 0, count);
+    return array;
+}
+
+// The particles replaced by the array's (none for a null array).
+void set_particles(MonoObject* self, MonoArray* particles)
+{
+    ParticleEmitter* emitter = GetReceiver<ParticleEmitter>(self);
+    if (!emitter)
+        return;
+    const int count = particles ? Scripting::GetArrayLength(particles) : 0;
+    const ScriptParticle* source =
+        count > 0 ? static_cast<const ScriptParticle*>(
+                        Scripting::GetArrayElementAddress(particles, sizeof(ScriptParticle), 0))
+                  : nullptr;
+    emitter->WriteParticles(source, count);
+}
+
 void Simulate(MonoObject* self, float deltaTime)
 {
     if (ParticleEmitter* emitter = GetReceiver<ParticleEmitter>(self))
@@ -178,6 +206,20 @@ void set_autodestruct(MonoObject* self, bool value)
 {
     if (ParticleAnimator* animator = GetReceiver<ParticleAnimator>(self))
         animator->SetAutodestruct(value);
+}
+
+MonoArray* get_colorAnimation(MonoObject* self)
+{
+    ParticleAnimator* animator = GetReceiver<ParticleAnimator>(self);
+    if (!animator)
+        return nullptr;
+    ColorRGBA keys[5];
+    animator->GetColorAnimation(keys);
+    MonoArray* array = Scripting::NewArray(Scripting::GetEngineClass("Color"), 5);
+    if (array)
+        for (int i = 0; i < 5; ++i)
+            *static_cast<ColorRGBA*>(Scripting::GetArrayElementAddress(array, sizeof(ColorRGBA), i)) = keys[i];
+    return array;
 }
 
 void set_colorAnimation(MonoObject* self, MonoArray* colors)
@@ -235,6 +277,8 @@ const char* const kNames[] = {
     "KavioEngine.ParticleEmitter::Emit2",
     "KavioEngine.ParticleEmitter::Emit3",
     "KavioEngine.ParticleEmitter::Simulate",
+    "KavioEngine.ParticleEmitter::get_particles",
+    "KavioEngine.ParticleEmitter::set_particles",
     "KavioEngine.ParticleEmitter::get_enabled",
     "KavioEngine.ParticleEmitter::set_enabled",
     "KavioEngine.ParticleAnimator::get_doesAnimateColor",
@@ -253,6 +297,7 @@ const char* const kNames[] = {
     "KavioEngine.ParticleAnimator::set_damping",
     "KavioEngine.ParticleAnimator::get_autodestruct",
     "KavioEngine.ParticleAnimator::set_autodestruct",
+    "KavioEngine.ParticleAnimator::get_colorAnimation",
     "KavioEngine.ParticleAnimator::set_colorAnimation",
     nullptr,
 };
@@ -292,6 +337,8 @@ const void* const kFunctions[] = {
     FN(Emit2),
     FN(Emit3),
     FN(Simulate),
+    FN(get_particles),
+    FN(set_particles),
     FN(get_enabled),
     FN(set_enabled),
     FN((GetAnimatorField<&ParticleAnimator::doesAnimateColor>)),
@@ -310,6 +357,7 @@ const void* const kFunctions[] = {
     FN((SetAnimatorField<&ParticleAnimator::damping, float>)),
     FN(get_autodestruct),
     FN(set_autodestruct),
+    FN(get_colorAnimation),
     FN(set_colorAnimation),
     nullptr,
 };

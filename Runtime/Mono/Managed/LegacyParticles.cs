@@ -17,8 +17,22 @@ namespace KavioEngine
         public float angularVelocity;
     }
 
+    // A particle as scripts read and write it: angles in degrees.
+    public partial struct Particle
+    {
+        public Vector3 position { get { return m_Position; } set { m_Position = value; } }
+        public Vector3 velocity { get { return m_Velocity; } set { m_Velocity = value; } }
+        public float energy { get { return m_Energy; } set { m_Energy = value; } }
+        public float startEnergy { get { return m_StartEnergy; } set { m_StartEnergy = value; } }
+        public float size { get { return m_Size; } set { m_Size = value; } }
+        public float rotation { get { return m_Rotation; } set { m_Rotation = value; } }
+        public float angularVelocity { get { return m_AngularVelocity; } set { m_AngularVelocity = value; } }
+        public Color color { get { return m_Color; } set { m_Color = value; } }
+    }
+
     public partial class ParticleEmitter : Component
     {
+        public extern Particle[] particles { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern bool emit { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float minSize { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float maxSize { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
@@ -85,6 +99,6 @@ namespace KavioEngine
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_force(ref Vector3 value);
         public extern float damping { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern bool autodestruct { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public extern Color[] colorAnimation { [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern Color[] colorAnimation { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
     }
 }

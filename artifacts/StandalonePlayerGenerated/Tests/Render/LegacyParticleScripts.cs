@@ -37,6 +37,17 @@ namespace RenderTests
             check.That(emitter.particleCount == 0, "a negative count emits nothing");
             emitter.Emit(new Vector3(1, 2, 3), Vector3.zero, 1, 1, Color.white, 180, 0);
             check.That(emitter.particleCount == 1, "one emitted");
+            Particle[] read = emitter.particles;
+            check.That(read.Length == 1 && read[0].position == new Vector3(1, 2, 3), "read back");
+            check.That(Mathf.Abs(read[0].rotation - 180) < 0.001f, "rotation 180 degrees: " + read[0].rotation);
+            read[0].energy = 2;
+            read[0].startEnergy = 1;
+            emitter.particles = new Particle[] {read[0], new Particle()};
+            Particle[] written = emitter.particles;
+            check.That(written.Length == 1, "the spent particle is dropped");
+            check.That(written[0].startEnergy == 2, "start energy raised to the energy");
+            emitter.particles = null;
+            check.That(emitter.particleCount == 0, "a null array empties");
             Object.DestroyImmediate(holder);
             check.Raises(() => { float unused = emitter.minSize; }, "System.NullReferenceException: ", "destroyed");
             return check.Failures;
@@ -56,7 +67,12 @@ namespace RenderTests
             check.Raises(() => { animator.colorAnimation = new Color[4]; },
                          "KavioEngine.KavioException:  Array needs to contain exactly 5 Colors for colorAnimation.", "four colours");
             check.Raises(() => { animator.colorAnimation = null; }, "System.NullReferenceException: (null)", "null colours");
-            animator.colorAnimation = new Color[5];
+            Color[] keys = animator.colorAnimation;
+            check.That(keys.Length == 5 && keys[0].a == 10 / 255f && keys[2].a == 1, "default keys");
+            keys[1] = new Color(2, -1, 0.5f, 1);
+            animator.colorAnimation = keys;
+            Color stored = animator.colorAnimation[1];
+            check.That(stored.r == 1 && stored.g == 0 && stored.b == 128 / 255f && stored.a == 1, "clamped into bytes");
             Object.DestroyImmediate(holder);
             return check.Failures;
         }
