@@ -55,6 +55,7 @@
 #include "Runtime/UI/UIModule.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/Legacy/ParticleEmitter.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Navigation/NavigationModule.h"
 #include "Runtime/Animation/AnimationBindingRegistry.h"
@@ -157,6 +158,7 @@ public:
                 RegisterSceneEffectsClasses();
                 RegisterSceneSettingsClass();
                 RegisterParticleSystemClass();
+                RegisterLegacyParticleClasses();
                 RegisterWindZoneClass();
                 RegisterNetworkManagerClass();
                 RegisterNavigationModule();
