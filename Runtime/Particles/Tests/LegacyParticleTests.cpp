@@ -92,6 +92,18 @@ TEST_F(LegacyParticleTest, TheFourClassGeneratorsFollowTheirSeeds)
     EXPECT_EQ(LegacyRandom::Unit(LegacyRandom::Emitter()), float(word & 0x7FFFFF) * (1.0f / 8388607.0f));
 }
 
+TEST_F(LegacyParticleTest, TheSceneLoadCallbacksRestartEveryClassSequence)
+{
+    for (XorshiftRandom* random : {&LegacyRandom::Emitter(), &LegacyRandom::Ellipsoid(), &LegacyRandom::MeshEmitter(),
+                                   &LegacyRandom::Animator()})
+        random->Next();
+    GetGlobalCallbacks().arrays[0].Invoke();
+    EXPECT_EQ(LegacyRandom::Emitter().Next(), HandRand(5).Next());
+    EXPECT_EQ(LegacyRandom::Ellipsoid().Next(), HandRand(3).Next());
+    EXPECT_EQ(LegacyRandom::MeshEmitter().Next(), HandRand(4).Next());
+    EXPECT_EQ(LegacyRandom::Animator().Next(), HandRand(2).Next());
+}
+
 TEST_F(LegacyParticleTest, TimedEmissionCarriesTheFractionFromFrameToFrame)
 {
     auto& emitter = NewEmitter<EllipsoidParticleEmitter>("EllipsoidParticleEmitter");
