@@ -199,4 +199,26 @@ TEST_F(CollisionPlanesTest, ASlowLeaverDiesAndEnergyLossKillsAtTheSecondHit)
         EXPECT_EQ(system.GetParticles().array_size(), 0u);
     }
 }
+TEST_F(CollisionPlanesTest, ACollisionBurstOfTenSpawnsTenPerHit)
+{
+    ParticleSystem& child = NewSystem("Sparks");
+    child.SetSimulationSpace(1);
+    child.SetEmissionRate(0.0f);
+    child.SetStartLifetime(100.0f);
+    child.SetStartSpeed(0.0f);
+    child.GetShapeModule().SetEnabled(false);
+    EmissionData& emission = child.GetEmissionModule().GetData();
+    emission.burstCount = 1;
+    emission.burstTime[0] = 0.0f;
+    emission.burstParticleCount[0] = 10;
+
+    ParticleSystem& system = NewCollidingSystem({NewPlane(Vector3f::zero, Quaternionf(0, 0, 0, 1))});
+    system.GetSubModule().SetSubEmitter(2, PPtr<ParticleSystem>(&child)); // the first collision slot
+    system.GetSubModule().SetEnabled(true);
+    AddParticle(system, Vector3f(0, 0.01f, 0), Vector3f(0, -10, 0));
+    AddParticle(system, Vector3f(3, 0.01f, 0), Vector3f(0, -10, 0));
+    RunFrame(0.02f);
+    RunFrame(0.02f); // the queued events reach the child at the frame's end
+    EXPECT_EQ(child.GetParticleCount(), 20);
+}
 } // namespace collisionmoduletests
