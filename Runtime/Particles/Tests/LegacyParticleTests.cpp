@@ -263,6 +263,64 @@ TEST_F(LegacyParticleTest, TheStoredEmitterTypedByHandLoadsInBothByteOrdersWithI
     }
 }
 
+TEST_F(LegacyParticleTest, TheStoredAnimatorAndColliderTypedByHandLoadInBothByteOrders)
+{
+    for (bool big : {false, true})
+    {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        // Animator: the flag and its alignment, five rgba words (bytes in
+        // memory order either way), two axes, growth, two forces, damping 3
+        // (read as 1), stopSimulation, autodestruct.
+        const Bytes animatorBytes =
+            Join({I32(0, big), I32(0, big), Bytes {0, 0, 0, 0}, Bytes {1, 2, 3, 4}, Bytes {5, 6, 7, 8},
+                  Bytes {9, 10, 11, 12}, Bytes {13, 14, 15, 16}, Bytes {17, 18, 19, 20}, Floats({0, 1, 0}, big),
+                  Floats({0, 0, 2}, big), F32(-0.5f, big), Floats({1, 1, 1}, big), Floats({0, -9, 0}, big),
+                  F32(3.0f, big), Bytes {1, 1}});
+        auto& animator = *static_cast<ParticleAnimator*>(
+            Object::Produce(ClassID::ParticleAnimator, 0, kMemBaseObject, kCreateObjectDefault));
+        animator.Reset();
+        const size_t read = big ? ReadFromBytes<true>(animatorBytes, animator) : ReadFromBytes<false>(animatorBytes, animator);
+        EXPECT_EQ(read, animatorBytes.size());
+        EXPECT_FALSE(animator.doesAnimateColor);
+        EXPECT_EQ(animator.GetPackedColors()[0], PackedColorRGBA(1, 2, 3, 4));
+        EXPECT_EQ(animator.GetPackedColors()[4], PackedColorRGBA(17, 18, 19, 20));
+        EXPECT_EQ(animator.localRotationAxis, Vector3f(0, 0, 2));
+        EXPECT_EQ(animator.sizeGrow, -0.5f);
+        EXPECT_EQ(animator.force, Vector3f(0, -9, 0));
+        EXPECT_EQ(animator.damping, 1.0f);
+        EXPECT_TRUE(animator.stopSimulation);
+        EXPECT_EQ(animator.GetAutodestructState(), 1);
+        TypeTree tree;
+        BuildTypeTree(animator, tree);
+        for (auto [path, flags] : {std::pair {"Does Animate Color?", 0u}, {"colorAnimation[2]", 0x800u},
+                                   {"damping", 0x800u}, {"stopSimulation", 0x1u}, {"autodestruct", 0u}})
+        {
+            const TypeTree* node = FindNodeByPath(tree, path);
+            ASSERT_NE(node, nullptr) << path;
+            EXPECT_EQ(node->m_MetaFlag & 0x801u, flags) << path;
+        }
+        Object::Delete(&animator);
+
+        // World collider: bounce, energy loss, layer mask, the message flag
+        // and its alignment, kill speed.
+        const Bytes colliderBytes = Join({I32(0, big), I32(0, big), F32(0.25f, big), F32(1.5f, big),
+                                          U32(0x000000F0u, big), Bytes {1, 0, 0, 0}, F32(2.0f, big)});
+        auto& collider = *static_cast<WorldParticleCollider*>(
+            Object::Produce(ClassID::WorldParticleCollider, 0, kMemBaseObject, kCreateObjectDefault));
+        collider.Reset();
+        EXPECT_EQ(collider.collidesWith.m_Bits, 0xFFFFFFFFu);
+        ASSERT_EQ(big ? ReadFromBytes<true>(colliderBytes, collider) : ReadFromBytes<false>(colliderBytes, collider),
+                  colliderBytes.size());
+        EXPECT_EQ(collider.bounceFactor, 0.25f);
+        EXPECT_EQ(collider.collisionEnergyLoss, 1.5f);
+        EXPECT_EQ(collider.collidesWith.m_Bits, 0xF0u);
+        EXPECT_TRUE(collider.sendCollisionMessage);
+        EXPECT_EQ(collider.minKillVelocity, 2.0f);
+        EXPECT_EQ(big ? WriteToBytesInOrder<true>(collider) : WriteToBytesInOrder<false>(collider), colliderBytes);
+        Object::Delete(&collider);
+    }
+}
+
 TEST_F(LegacyParticleTest, TheEllipsoidShellPutsParticlesOnTheSurfaceOrFillsTheVolume)
 {
     auto& emitter = NewEmitter<EllipsoidParticleEmitter>("EllipsoidParticleEmitter");
