@@ -376,6 +376,34 @@ TEST_F(LegacyParticleTest, ASystematicMeshEmitterWalksItsVerticesInOrder)
     EXPECT_EQ(emitter.GetNextVertex(), 2);
 }
 
+TEST_F(LegacyParticleTest, InterpolatedTrianglesAreScaledByTheTransformAndPushedAlongTheirNormals)
+{
+    auto& emitter = NewEmitter<MeshParticleEmitter>("MeshParticleEmitter");
+    emitter.SetEmit(false);
+    emitter.interpolateTriangles = true;
+    emitter.minNormalVelocity = emitter.maxNormalVelocity = 2.0f;
+    // One triangle in the plane y = 1 facing up; the transform doubles x
+    // only, so points land in x [0, 2] and the normal stays (0, 1, 0).
+    const std::vector<Vector3f> vertices = {{0, 1, 0}, {1, 1, 0}, {0, 1, 1}};
+    Mesh& mesh = NewMesh(vertices, {0, 1, 2}, kTopologyTriangles);
+    const std::vector<Vector3f> normals(3, Vector3f(0, 1, 0));
+    mesh.SetNormals(normals.data(), normals.size());
+    emitter.SetMesh(&mesh);
+    emitter.GetGameObject().QueryTransform()->SetLocalScale(Vector3f(2, 1, 1));
+    emitter.EmitFromScript(100);
+    ASSERT_EQ(emitter.GetParticles().size(), 100u);
+    for (const LegacyParticle& p : emitter.GetParticles())
+    {
+        EXPECT_NEAR(p.position.y, 1.0f, 1e-5f);
+        EXPECT_GE(p.position.x, -1e-5f);
+        EXPECT_GE(p.position.z, -1e-5f);
+        EXPECT_LE(p.position.x / 2.0f + p.position.z, 1.0f + 1e-5f); // inside the stretched triangle
+        EXPECT_NEAR(p.velocity.x, 0.0f, 1e-5f);
+        EXPECT_NEAR(p.velocity.y, 2.0f, 1e-5f);
+        EXPECT_NEAR(p.velocity.z, 0.0f, 1e-5f);
+    }
+}
+
 TEST_F(LegacyParticleTest, MeshesWithoutUsableTrianglesEmitAtTheEmitter)
 {
     const std::vector<Vector3f> vertices = {{1, 0, 0}, {0, 2, 0}, {0, 0, 3}};
