@@ -11,6 +11,7 @@
 
 #include "Runtime/Particles/Legacy/LegacyEmitters.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
+#include "Runtime/Core/GameObjects/ObjectDestruction.h"
 #include "Runtime/Core/GameObjects/MessageHandler.h"
 #include "Runtime/Mono/DelayedCallManager.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
@@ -117,6 +118,38 @@ TEST_F(LegacyParticleTest, TimedEmissionCarriesTheFractionFromFrameToFrame)
     }
     // 0.3, 0.6, 0.9, 1.2 (one, 0.2 kept), 0.5, 0.8, 1.1 (one).
     EXPECT_EQ(counts, (std::vector<size_t> {0, 0, 0, 1, 1, 1, 2}));
+}
+
+TEST_F(LegacyParticleTest, AMovingEmitterLendsItsVelocityInWorldSpaceOnly)
+{
+    for (bool world : {true, false})
+    {
+        SCOPED_TRACE(world ? "world space" : "local space");
+        auto& emitter = NewEmitter<EllipsoidParticleEmitter>("EllipsoidParticleEmitter");
+        emitter.useWorldSpace = world;
+        emitter.ellipsoid = Vector3f::zero;
+        emitter.oneShot = true;
+        emitter.minEmission = emitter.maxEmission = 20.0f;
+        // The first emission of the emitter's life starts from where it
+        // stands (no velocity of its own yet).
+        Frame(0.02f);
+        ASSERT_EQ(emitter.GetParticles().size(), 20u);
+        EXPECT_EQ(emitter.GetParticles()[0].velocity, Vector3f::zero);
+        emitter.ClearParticles();
+        Transform& transform = *emitter.GetGameObject().QueryTransform();
+        transform.SetPosition(Vector3f(1.0f, 0.0f, 0.0f));
+        Frame(0.02f);
+        ASSERT_EQ(emitter.GetParticles().size(), 20u);
+        // World: 0.05 x (1 unit / 0.02 s) = 2.5 along x, born between the
+        // two positions. Local: nothing, born at the local origin.
+        for (const LegacyParticle& p : emitter.GetParticles())
+        {
+            EXPECT_NEAR(p.velocity.x, world ? 2.5f : 0.0f, 1e-4f);
+            EXPECT_GE(p.position.x, -1e-6f);
+            EXPECT_LE(p.position.x, world ? 1.0f + 2.5f * 0.02f + 1e-5f : 1e-6f);
+        }
+        DestroyGameObjectHierarchy(emitter.GetGameObject());
+    }
 }
 
 TEST_F(LegacyParticleTest, AFrameBelowATenThousandthOfASecondUpdatesNothing)
