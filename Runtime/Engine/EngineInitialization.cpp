@@ -60,6 +60,7 @@
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
+#include "Runtime/Particles/Legacy/ParticleEmitter.h"
 #include "Runtime/Platform/Windows/Input/InputManager.h"
 #include "Runtime/Platform/Windows/WebCam/WebCamTexture.h"
 #include "Runtime/Serialize/Bundles/AssetBundle.h"
@@ -185,6 +186,7 @@ public:
         RegisterSceneEffectsClasses();
         RegisterParticleSystemClass();
         RegisterParticleSystemRendererClass();
+        RegisterLegacyParticleClasses();
         RegisterShaderClasses();
         RegisterProceduralClasses();
         RegisterTextClasses();

@@ -11,12 +11,50 @@
 // The particle system reads its quality, type and enabled flag for the
 // frame's raycast budget.
 
+#include <unordered_map>
+#include <vector>
+
 #include "Runtime/Core/GameObjects/Transform.h"
+#include "Runtime/Core/Math/Matrix4x4.h"
 #include "Runtime/Core/Math/BitField.h"
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Particles/ParticleModule.h"
 #include "Runtime/Serialize/SerializeMath.h"
 #include "Runtime/Serialize/SerializePPtr.h"
+
+// A surface found for a particle: n . x + distance = 0, with the instance ids
+// of the collider hit and of its rigidbody (the collider again without one).
+struct ParticleCollisionPlane
+{
+    Vector3f normal;
+    float distance;
+    int colliderInstanceID;
+    int bodyInstanceID;
+};
+
+// The 64-bit MurmurHash64A of the bytes with the seed.
+uint64_t MurmurHash64A(const void* data, int length, uint64_t seed);
+
+// The planes world-mode collision found, by space cell and direction bucket.
+// Entries are overwritten, never removed.
+class ParticleCollisionPlaneCache
+{
+public:
+    static constexpr uint64_t kSeed = 0xDEADBEEF186726FEull;
+    // The key of a position and direction at the voxel size: MurmurHash64A of
+    // the cell (floor(x / v), floor(y / 4v), floor(z / v)) with the direction
+    // bucket (0..5: the dominant axis, + then -) in its low bits. False for a
+    // cell that has no integer coordinates (a voxel size of 0, NaN, or a
+    // position far outside the integer range): such a cell is not cached.
+    static bool Key(const Vector3f& position, const Vector3f& direction, float voxelSize, uint64_t& key);
+    bool Find(const Vector3f& position, const Vector3f& direction, float voxelSize, ParticleCollisionPlane& out) const;
+    bool Insert(const Vector3f& position, const Vector3f& direction, const ParticleCollisionPlane& plane,
+                float voxelSize);
+    size_t Size() const { return m_Map.size(); }
+
+private:
+    std::unordered_map<uint64_t, ParticleCollisionPlane> m_Map;
+};
 
 class CollisionModule : public ParticleModule
 {
@@ -71,6 +109,18 @@ public:
     void SetType(int type) { m_Type = type; }
     void SetQuality(int quality) { m_Quality = quality; }
     void SetCollisionMessages(bool value) { m_CollisionMessages = value; }
+    void SetPlane(int i, Transform* transform) { m_Planes[i] = transform; }
+    void SetDampen(float value) { m_Dampen = value; }
+    void SetBounce(float value) { m_Bounce = value; }
+    void SetEnergyLoss(float value) { m_EnergyLossOnCollision = value; }
+    void SetMinKillSpeed(float value) { m_MinKillSpeed = value; }
+    void SetParticleRadius(float value) { m_ParticleRadius = value; }
+
+    // Main thread, before the jobs: the resolvable planes in simulation space
+    // (worldToLocal applied when the system simulates in local space).
+    void PreparePlanes(bool localSpace, const Matrix4x4f& worldToLocal);
+    const std::vector<ParticleCollisionPlane>& GetPreparedPlanes() const { return m_PreparedPlanes; }
+    ParticleCollisionPlaneCache& GetPlaneCache() { return m_PlaneCache; }
 
 private:
     int m_Type = kTypePlanes;
@@ -84,4 +134,6 @@ private:
     int m_Quality = 0; // 0 high, 1 medium, 2 low
     float m_VoxelSize = 0.5f;
     bool m_CollisionMessages = false;
+    std::vector<ParticleCollisionPlane> m_PreparedPlanes;
+    ParticleCollisionPlaneCache m_PlaneCache;
 };

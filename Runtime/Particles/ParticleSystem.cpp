@@ -15,6 +15,7 @@
 #include "Runtime/Interfaces/ParticlesInterface.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Particles/ParticleSystemRendererLink.h"
+#include "Runtime/Particles/Legacy/ParticleEmitter.h"
 
 namespace
 {
@@ -28,6 +29,7 @@ public:
     void StartFrame() override { ParticleSystem::StartFrameUpdate(); }
     void FinishFrame() override { ParticleSystem::FinishFrameUpdate(); }
     void SyncJobs() override { ParticleSystem::SyncJobs(); }
+    void UpdateAllEmitters() override { ParticleEmitter::UpdateAllEmitters(); }
 };
 ParticlesOwner s_ParticlesOwner;
 

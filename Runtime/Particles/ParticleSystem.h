@@ -280,6 +280,8 @@ public:
     // step, the rest at its end) into `ps` ending at cycle time t.
     void EmitIntoStep(ParticleSystemParticles& ps, float t, float step, uint32_t rateCount, uint32_t n,
                       uint32_t stepsLeft);
+    // The collision module's step after integration (ParticleSystemCollision.cpp).
+    void UpdateCollision(ParticleSystemParticles& ps, size_t from, float step);
 
 private:
     friend struct ParticleSystemFrame;

@@ -402,6 +402,8 @@ void ParticleSystem::PreUpdate(float dt, bool fixedStep)
     }
     if (m_ExternalForcesModule->GetEnabled())
         ExternalForcesModule::GatherWindZones(m_State);
+    if (m_CollisionModule->GetEnabled())
+        m_CollisionModule->PreparePlanes(m_ReadOnlyState.moveWithTransform, m_State.worldToLocal);
 }
 
 void ParticleSystem::FinishUpdate()
@@ -546,6 +548,8 @@ void ParticleSystem::UpdateStepped(float step, bool procedural)
         {
             UpdateModules(m_Particles, 0, m_Particles.array_size(), step);
             Integrate(m_Particles, 0, step);
+            if (m_CollisionModule->GetEnabled())
+                UpdateCollision(m_Particles, 0, step);
             if (m_SubModule->GetEnabled())
                 SubModule::UpdateBirth(*this, m_Particles, 0, m_Particles.array_size(), step);
         }

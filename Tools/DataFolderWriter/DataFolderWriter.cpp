@@ -57,6 +57,7 @@
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
+#include "Runtime/Particles/Legacy/ParticleEmitter.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Navigation/NavigationModule.h"
 #include "Runtime/Animation/AnimationBindingRegistry.h"
@@ -162,6 +163,7 @@ public:
                 RegisterSceneSettingsClass();
                 RegisterParticleSystemClass();
                 RegisterParticleSystemRendererClass();
+                RegisterLegacyParticleClasses();
                 RegisterWindZoneClass();
                 RegisterNetworkManagerClass();
                 RegisterNavigationModule();

@@ -73,6 +73,7 @@ const ModuleRegisterBindingsFunction kUnits[kScriptingBindingUnitCount] = {
     RegisterBindingUnit_KavioEngineWWW,
     RegisterBindingUnit_KavioEngineProceduralMaterial,
     RegisterBindingUnit_KavioEngineWindZone,
+    RegisterBindingUnit_KavioEngineLegacyParticles,
 };
 
 // The built-in modules' units, each registered by its module.

@@ -59,8 +59,9 @@ void RegisterBindingUnit_KavioEngineTextAsset();
 void RegisterBindingUnit_KavioEngineWWW();
 void RegisterBindingUnit_KavioEngineProceduralMaterial();
 void RegisterBindingUnit_KavioEngineWindZone();
+void RegisterBindingUnit_KavioEngineLegacyParticles();
 
-enum { kScriptingBindingUnitCount = 43 };
+enum { kScriptingBindingUnitCount = 44 };
 
 // The units of the built-in modules: each is its module's binding function
 // (SetBuiltinModuleBindings), run when the modules' bindings are registered,

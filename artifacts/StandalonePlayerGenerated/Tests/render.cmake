@@ -8,4 +8,4 @@ file(GLOB render_scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/Render/*.cs
 file(GLOB render_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/Render/*Tests.cpp)
 kavio_binding_test(bindings_render CS_SOURCES ${render_scripts} ${CMAKE_CURRENT_LIST_DIR}/Frame/RegistrationWalk.cs
   SOURCES ${render_sources}
-  DEPS render_loops lighting renderers camera meshes shader_objects shaders textures images gfxdevice gfxdevice_logging)
+  DEPS particles render_loops lighting renderers camera meshes shader_objects shaders textures images gfxdevice gfxdevice_logging)

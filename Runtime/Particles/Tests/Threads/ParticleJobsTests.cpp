@@ -45,6 +45,10 @@ protected:
     {
         UseGravity(Vector3f(0.0f, -9.81f, 0.0f));
         std::vector<ParticleSystem*> systems;
+        // A floor some systems collide with (planes prepared on the main
+        // thread, the collisions in the jobs).
+        m_Floor = CreateGameObject("Floor", "Transform", nullptr);
+        m_Floor->QueryTransform()->SetPosition(Vector3f(0.0f, -0.5f, 0.0f));
         for (int i = 0; i < 200; ++i)
         {
             ParticleSystem& system = NewSystem("Jobs");
@@ -90,6 +94,12 @@ protected:
                 system.GetUVModule().SetTiles(4, 4);
             }
             system.GetExternalForcesModule().SetEnabled(i % 5 == 0);
+            if (i % 6 == 5)
+            {
+                system.GetCollisionModule().SetEnabled(true);
+                system.GetCollisionModule().SetPlane(0, m_Floor->QueryTransform());
+                system.GetCollisionModule().SetBounce(0.5f);
+            }
             system.Play();
             systems.push_back(&system);
         }
@@ -136,12 +146,14 @@ protected:
         for (ParticleSystem* system : systems)
             DestroyGameObjectHierarchy(system->GetGameObject());
         DestroyGameObjectHierarchy(*m_Wind);
+        DestroyGameObjectHierarchy(*m_Floor);
         ParticleSystem::ResetForTests();
         DestroyJobScheduler();
         return out;
     }
 
     Kavio::GameObject* m_Wind = nullptr;
+    Kavio::GameObject* m_Floor = nullptr;
 };
 
 TEST_F(ParticleJobsTest, TwoHundredSystemsGiveTheSameParticlesOnEightWorkersTwiceAndOnOne)
