@@ -1,5 +1,6 @@
 #include "Runtime/Physics/PhysicsModule.h"
 
+#include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/Joint.h"
@@ -27,6 +28,7 @@ void RegisterPhysicsModule()
     RegisterCapsuleColliderClass();
     RegisterFixedJointClass();
     RegisterRaycastColliderClass();
+    RegisterCharacterControllerClass();
     RegisterCharacterJointClass();
     RegisterSpringJointClass();
     RegisterConfigurableJointClass();
