@@ -1419,7 +1419,8 @@ float Shape::GetRadius() const
 void Shape::SetRadius(float radius)
 {
     SceneWriteGuard guard(KitAccess::Of(*m_Impl->actor).scene);
-    if ((m_Impl->type != kShapeSphere && m_Impl->type != kShapeCapsule) || !Positive(radius))
+    if ((m_Impl->type != kShapeSphere && m_Impl->type != kShapeCapsule && m_Impl->type != kShapeWheel) ||
+        !Positive(radius))
     {
         KIT_ERROR(kErrorInvalidParameter, "Shape::setRadius: a sphere or capsule needs a positive finite radius");
         return;

@@ -11,6 +11,7 @@
 #include "Runtime/Physics/PrimitiveColliders.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/TerrainCollider.h"
+#include "Runtime/Physics/WheelCollider.h"
 
 // In the module's class order: by id, each base before its classes.
 void RegisterPhysicsModule()
@@ -31,6 +32,7 @@ void RegisterPhysicsModule()
     RegisterCharacterControllerClass();
     RegisterCharacterJointClass();
     RegisterSpringJointClass();
+    RegisterWheelColliderClass();
     RegisterConfigurableJointClass();
     RegisterTerrainColliderClass();
 }
