@@ -150,10 +150,30 @@ struct Controller::Impl
         centre = centre + V3 {0.0, amount > 0.0 ? travelled : -travelled, 0.0};
         if (touched)
         {
-            normalY = hit.normal.y;
+            normalY = SurfaceNormalY(hit, centre, groups);
+            lastDownHitY = hit.point.y;
             Record(hit, motion, self);
         }
         return travelled;
+    }
+
+    // The slope under a contact: a capsule resting on an edge touches it
+    // with a slanted normal, which is no slope. A short ray just inside the
+    // contact, towards the capsule's axis, finds the face there; when it
+    // finds none close below, the contact is an edge and counts as flat.
+    float SurfaceNormalY(const SweepQueryHit& hit, V3 centre, uint32_t groups) const
+    {
+        const double reach = 0.08, inward = 0.005, above = 0.01;
+        V3 towards = V3 {centre.x - hit.point.x, 0.0, centre.z - hit.point.z};
+        const double length = Length(towards);
+        towards = length > 1e-9 ? towards * (inward / length) : V3 {};
+        const V3 origin = FromKit(hit.point) + towards + V3 {0.0, above, 0.0};
+        Ray ray {ToKit(origin), Vec3 {0.0f, -1.0f, 0.0f}};
+        RaycastHit face;
+        Shape* shape = scene->RaycastClosestShape(ray, kAllShapes, face, groups, float(reach));
+        if (!shape || &shape->GetActor() == actor)
+            return 1.0f;
+        return face.worldNormal.y;
     }
 
     // The sideways pass: slides along what it meets; steep surfaces are
@@ -203,9 +223,12 @@ struct Controller::Impl
         if (touched)
             flags |= kControllerCollisionDown;
         lastGroundNormalY = touched ? normalY : 1.0f;
+        groundHeight = touched ? lastDownHitY : -1e30;
         return flags;
     }
     float lastGroundNormalY = 1.0f;
+    double groundHeight = -1e30; // where the last down pass touched
+    double lastDownHitY = -1e30;
 };
 
 Controller::~Controller()
@@ -231,8 +254,12 @@ void Controller::Move(const Vec3& displacement, uint32_t activeGroups, float min
     uint32_t flags = c.Attempt(centre, displacement, activeGroups, lift, *this);
     // A step that ends higher on a slope too steep to walk is not taken:
     // the move is made again without the lift.
-    if (lift > 0.0 && (flags & kControllerCollisionDown) && c.lastGroundNormalY < c.slopeLimit &&
-        centre.y > start.y + 1e-6)
+    // So is one that stands on something higher above the capsule's foot
+    // than the step offset.
+    const double foot = start.y - c.height * 0.5 - c.radius - c.skinWidth;
+    if (lift > 0.0 && (flags & kControllerCollisionDown) &&
+        ((c.lastGroundNormalY < c.slopeLimit && centre.y > start.y + 1e-6) ||
+         c.groundHeight - foot > double(c.stepOffset) + 1e-4))
     {
         c.pending.clear();
         centre = start;

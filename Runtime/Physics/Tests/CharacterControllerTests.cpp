@@ -210,3 +210,44 @@ TEST_F(ControllerTest, DisablingTheComponentInAHitHandlerEndsTheHits)
     EXPECT_EQ(controller.Move(Vector3f(1, 0, 0)), 0u);
 }
 } // namespace character_controller_tests
+
+namespace character_controller_tests
+{
+// A step of `height` whose face stands at x = 1; the walker (radius 0.5)
+// presses on it 40 times by 0.1 along x. A rounded foot meets the step's
+// edge first: the edge is no slope, and what stands higher above the foot
+// than the step offset is not climbed.
+TEST_F(ControllerTest, TheStepOffsetSetterDecidesWhichStepsAreClimbed)
+{
+    struct Case
+    {
+        float step, offset;
+        bool climbs;
+    } cases[] = {{0.25f, 0.3f, true}, {0.5f, 0.3f, false}, {0.25f, 0.0f, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.step << " " << c.offset);
+        TearDown();
+        SetUp();
+        Ground();
+        PhysicsKit::ShapeDesc box;
+        box.dimensions = PhysicsKit::Vec3 {5.0f, c.step / 2, 3.0f};
+        const PhysicsKit::ShapeDesc* shapes[] = {&box};
+        PhysicsKit::ActorDesc desc;
+        desc.globalPose.position = PhysicsKit::Vec3 {6.0f, c.step / 2, 0.0f};
+        desc.shapes = shapes;
+        desc.shapeCount = 1;
+        ASSERT_NE(scene->CreateActor(desc), nullptr);
+        CharacterController& controller = NewController(Vector3f(0, 1.08f, 0));
+        controller.SetStepOffset(c.offset);
+        for (int i = 0; i < 40; ++i)
+            controller.Move(Vector3f(0.1f, -0.05f, 0));
+        const Vector3f at = controller.GetGameObject().QueryTransform()->GetPosition();
+        EXPECT_NEAR(at.y, c.climbs ? 1.08f + c.step : 1.08f, 5e-3f);
+        if (c.climbs)
+            EXPECT_GT(at.x, 1.0f);
+        else // before the face, its foot against the face or the edge
+            EXPECT_LT(at.x, 1.0f - 0.45f);
+    }
+}
+} // namespace character_controller_tests
