@@ -163,6 +163,8 @@ struct Controller::Impl
     // finds none close below, the contact is an edge and counts as flat.
     float SurfaceNormalY(const SweepQueryHit& hit, V3 centre, uint32_t groups) const
     {
+        if (hit.normal.y >= slopeLimit)
+            return hit.normal.y; // walkable whatever lies under it
         const double reach = 0.08, inward = 0.005, above = 0.01;
         V3 towards = V3 {centre.x - hit.point.x, 0.0, centre.z - hit.point.z};
         const double length = Length(towards);
