@@ -6,6 +6,7 @@
 // short of a wall).
 
 #include "PlatformLayers/PhysicsKit/PhysicsKitController.h"
+#include "Runtime/Core/GameObjects/RootMotionData.h"
 #include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/Tests/PhysicsTestFixture.h"
 
@@ -249,5 +250,39 @@ TEST_F(ControllerTest, TheStepOffsetSetterDecidesWhichStepsAreClimbed)
         else // before the face, its foot against the face or the edge
             EXPECT_LT(at.x, 1.0f - 0.45f);
     }
+}
+} // namespace character_controller_tests
+
+
+namespace character_controller_tests
+{
+// Root motion: x and z as given, y blended by the gravity weight between
+// the fall (vertical speed x dt) and the animation's own; the rotation set
+// and the record marked applied. A disabled component leaves it alone.
+TEST_F(ControllerTest, RootMotionMovesByTheDeltaWithTheWeightedFall)
+{
+    CharacterController& controller = NewController(Vector3f(0, 10, 0));
+    Transform& transform = *controller.GetGameObject().QueryTransform();
+    RootMotionData motion;
+    motion.deltaPosition = Vector3f(0.1f, 0.2f, -0.3f);
+    motion.targetRotation = Quaternionf(0.0f, 0.70710678f, 0.0f, 0.70710678f);
+    motion.gravityWeight = 0.25f;
+    MessageData data;
+    data.kind = kMessageRootMotion;
+    data.value = reinterpret_cast<intptr_t>(&motion);
+    controller.GetGameObject().SendMessageToComponents(kAnimatorMoveBuiltin, data);
+    EXPECT_TRUE(motion.didApply);
+    const float fall = -9.81f * 0.02f * 0.02f;
+    EXPECT_NEAR(transform.GetPosition().x, 0.1f, 1e-5f);
+    EXPECT_NEAR(transform.GetPosition().y, 10.0f + 0.25f * fall + 0.75f * 0.2f, 1e-5f);
+    EXPECT_NEAR(transform.GetPosition().z, -0.3f, 1e-5f);
+    EXPECT_NEAR(transform.GetRotation().y, 0.70710678f, 1e-5f);
+    controller.SetEnabled(false);
+    RootMotionData ignored;
+    ignored.deltaPosition = Vector3f(5, 0, 0);
+    data.value = reinterpret_cast<intptr_t>(&ignored);
+    controller.GetGameObject().SendMessageToComponents(kAnimatorMoveBuiltin, data);
+    EXPECT_FALSE(ignored.didApply);
+    EXPECT_NEAR(transform.GetPosition().x, 0.1f, 1e-5f);
 }
 } // namespace character_controller_tests
