@@ -197,6 +197,9 @@ enum ShapeType
     kShapeSphere = 1,
     kShapeBox = 2,
     kShapeCapsule = 3,
+    // A vehicle wheel: a suspension ray down its local y, no volume of its
+    // own (it neither collides nor is met by queries).
+    kShapeWheel = 4,
     kShapeConvex = 5,
     kShapeMesh = 6,
     kShapeHeightField = 7
@@ -471,6 +474,41 @@ struct MaterialDesc
     bool IsValid() const;
 };
 
+struct SpringDesc
+{
+    float spring = 0.0f;
+    float damper = 0.0f;
+    float targetValue = 0.0f;
+};
+
+// A tire's force over its slip: rising in a line to the extremum, falling
+// in a line to the asymptote, flat beyond; times the stiffness factor.
+struct TireFunctionDesc
+{
+    float extremumSlip = 1.0f;
+    float extremumValue = 0.02f;
+    float asymptoteSlip = 2.0f;
+    float asymptoteValue = 0.01f;
+    float stiffnessFactor = 1000000.0f;
+    float Force(float slip) const;
+};
+
+// What a wheel touched at the last step (world values).
+struct WheelContactData
+{
+    Vec3 contactPoint;
+    Vec3 contactNormal;
+    Vec3 longitudalDirection;
+    Vec3 lateralDirection;
+    float contactForce = 0.0f;
+    float longitudalSlip = 0.0f;
+    float lateralSlip = 0.0f;
+    float lateralImpulse = 0.0f;
+    float longitudalImpulse = 0.0f;
+    uint16_t otherShapeMaterialIndex = 0;
+    float contactPosition = 0.0f;
+};
+
 struct ShapeDesc
 {
     ShapeType type = kShapeBox;
@@ -507,6 +545,20 @@ struct ShapeDesc
     uint16_t holeMaterial = 0;
     // Continuous collision of the shape's body (null: none).
     CCDSkeleton* ccdSkeleton = nullptr;
+    // Wheels (radius above): the suspension's travel below the shape's
+    // origin, its spring-damper (target 0: no force fully extended, 1: none
+    // fully compressed), the two tire functions, the wheel's inverse mass,
+    // flags kept, and the torques (N m) and steer angle (radians, about the
+    // local y) they start with.
+    float suspensionTravel = 1.0f;
+    SpringDesc suspension;
+    TireFunctionDesc longitudalTireForceFunction;
+    TireFunctionDesc lateralTireForceFunction;
+    float inverseWheelMass = 1.0f;
+    uint32_t wheelFlags = 0;
+    float motorTorque = 0.0f;
+    float brakeTorque = 0.0f;
+    float steerAngle = 0.0f;
     // Box half extents finite and not negative, radii and heights positive
     // and finite, a mesh or field for its kind, pose finite, group below 32.
     bool IsValid() const;
@@ -658,6 +710,28 @@ public:
     CCDSkeleton* GetCCDSkeleton() const;
     // Whether the shape overlaps the sphere.
     bool CheckOverlapSphere(const Vec3& centre, float radius) const;
+    // Wheels only (other kinds keep nothing and answer 0).
+    void SetSuspensionTravel(float travel);
+    float GetSuspensionTravel() const;
+    void SetSuspension(const SpringDesc& spring);
+    SpringDesc GetSuspension() const;
+    void SetInverseWheelMass(float inverseMass);
+    float GetInverseWheelMass() const;
+    void SetLongitudalTireForceFunction(const TireFunctionDesc& function);
+    TireFunctionDesc GetLongitudalTireForceFunction() const;
+    void SetLateralTireForceFunction(const TireFunctionDesc& function);
+    TireFunctionDesc GetLateralTireForceFunction() const;
+    void SetMotorTorque(float torque);
+    float GetMotorTorque() const;
+    void SetBrakeTorque(float torque);
+    float GetBrakeTorque() const;
+    void SetSteerAngle(float radians);
+    float GetSteerAngle() const;
+    // Radians per second about the axle.
+    float GetAxleSpeed() const;
+    // The shape the wheel stood on at the last step (null: none), its
+    // contact into `contact`.
+    Shape* GetContact(WheelContactData& contact) const;
     // The ray (a unit direction) against this shape alone, up to
     // maxDistance (the largest float allowed); the nearest hit, or any
     // hit with `firstHit`. The hint flags are kept.
@@ -861,13 +935,6 @@ struct MotorDesc
     float velTarget = 3.4028235e38f; // radians per second
     float maxForce = 0.0f;
     bool freeSpin = false;
-};
-
-struct SpringDesc
-{
-    float spring = 0.0f;
-    float damper = 0.0f;
-    float targetValue = 0.0f;
 };
 
 struct RevoluteJointDesc : JointDesc

@@ -408,6 +408,19 @@ Shape* KitAccess::CreateShape(Actor& actor, const ShapeDesc& desc)
     s.type = desc.type;
     s.localPose = ToBt(desc.localPose);
     s.flags = desc.flags;
+    if (desc.type == kShapeWheel)
+    {
+        s.flags |= kShapeDisableCollision | kShapeDisableRaycasting;
+        s.suspensionTravel = desc.suspensionTravel;
+        s.suspension = desc.suspension;
+        s.longitudinal = desc.longitudalTireForceFunction;
+        s.lateral = desc.lateralTireForceFunction;
+        s.inverseWheelMass = desc.inverseWheelMass;
+        s.wheelFlags = desc.wheelFlags;
+        s.motorTorque = desc.motorTorque;
+        s.brakeTorque = desc.brakeTorque;
+        s.steerAngle = desc.steerAngle;
+    }
     s.group = desc.group;
     s.material = desc.materialIndex;
     s.density = desc.density;
@@ -1140,6 +1153,10 @@ void Shape::Impl::MakeBulletShape()
     case kShapeCapsule:
         shape = new btCapsuleShape(radius, height);
         break;
+    case kShapeWheel:
+        // Bounds only: the wheel acts through its ray.
+        shape = new btSphereShape(radius);
+        break;
     case kShapePlane:
     {
         btVector3 n = ToBt(normal);
@@ -1188,6 +1205,7 @@ float Shape::Impl::Volume() const
     case kShapeConvex:
         return KitAccess::Of(*convexMesh).volume;
     case kShapePlane:
+    case kShapeWheel:
     case kShapeMesh:
     case kShapeHeightField:
         break;
@@ -1227,6 +1245,7 @@ btMatrix3x3 Shape::Impl::UnitInertia() const
     case kShapeConvex:
         return KitAccess::Of(*convexMesh).unitInertia;
     case kShapePlane:
+    case kShapeWheel:
     case kShapeMesh:
     case kShapeHeightField:
         break;
@@ -1315,6 +1334,8 @@ void Shape::SetFlag(uint32_t flag, bool value)
         m_Impl->flags |= flag;
     else
         m_Impl->flags &= ~flag;
+    if (m_Impl->type == kShapeWheel)
+        m_Impl->flags |= kShapeDisableCollision | kShapeDisableRaycasting;
     KitAccess::Of(*m_Impl->actor).UpdateGroupMask();
     if (flag & (kShapeDisableCollision | kShapeTrigger))
         KitAccess::Of(*m_Impl->actor).ResetPairs();
@@ -1398,7 +1419,8 @@ float Shape::GetRadius() const
 void Shape::SetRadius(float radius)
 {
     SceneWriteGuard guard(KitAccess::Of(*m_Impl->actor).scene);
-    if ((m_Impl->type != kShapeSphere && m_Impl->type != kShapeCapsule) || !Positive(radius))
+    if ((m_Impl->type != kShapeSphere && m_Impl->type != kShapeCapsule && m_Impl->type != kShapeWheel) ||
+        !Positive(radius))
     {
         KIT_ERROR(kErrorInvalidParameter, "Shape::setRadius: a sphere or capsule needs a positive finite radius");
         return;

@@ -388,6 +388,8 @@ struct Scene::Impl
     const Material& MaterialOrDefault(uint16_t index) const;
     void ApplySolverSettings();
     void StepBodiesBefore(float elapsed);
+    // The wheels' suspension and tire forces for the coming step.
+    void StepWheels(float elapsed);
     void StepBodiesAfter(float elapsed);
     void ClampContinuousMotion();
     bool PairHoldsAfterStep(size_t first, size_t last) const;
@@ -493,6 +495,20 @@ struct Shape::Impl
     uint16_t holeMaterial = 0;
     CCDSkeleton* ccdSkeleton = nullptr;
     int ignoredPairs = 0;
+    // Wheels: their settings and what the last step left.
+    float suspensionTravel = 0.0f;
+    SpringDesc suspension;
+    TireFunctionDesc longitudinal;
+    TireFunctionDesc lateral;
+    float inverseWheelMass = 1.0f;
+    uint32_t wheelFlags = 0;
+    float motorTorque = 0.0f;
+    float brakeTorque = 0.0f;
+    float steerAngle = 0.0f;
+    float axleSpeed = 0.0f;
+    float lastCompression = -1.0f;
+    Shape* contactShape = nullptr;
+    WheelContactData contact;
     // Where the Bullet shape lies in the kit shape's frame (a height field's
     // centring; identity otherwise).
     btTransform bulletOffset = btTransform::getIdentity();

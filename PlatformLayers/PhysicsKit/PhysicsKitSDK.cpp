@@ -165,6 +165,11 @@ bool ShapeDesc::IsValid() const
         return Positive(radius);
     case kShapeCapsule:
         return Positive(radius) && Positive(height);
+    case kShapeWheel:
+        return Positive(radius) && NonNegative(suspensionTravel) && Positive(inverseWheelMass) &&
+               std::isfinite(suspension.spring) && std::isfinite(suspension.damper) &&
+               std::isfinite(suspension.targetValue) && std::isfinite(motorTorque) && std::isfinite(brakeTorque) &&
+               std::isfinite(steerAngle);
     case kShapePlane:
         return IsFinite(normal) && normal.x * normal.x + normal.y * normal.y + normal.z * normal.z > 1e-12f &&
                std::isfinite(distance);

@@ -359,6 +359,7 @@ void Scene::Simulate(float elapsed)
         s.FindReports(0.0f);
         return;
     }
+    s.StepWheels(elapsed);
     s.StepBodiesBefore(elapsed);
     s.StepJointsBefore(elapsed);
     s.world->stepSimulation(elapsed, 0, elapsed);

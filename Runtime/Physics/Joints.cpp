@@ -128,6 +128,9 @@ void JointSpring::Transfer(TransferFunction& transfer)
     transfer.Transfer(targetPosition, "targetPosition", TransferMetaFlags(2048));
 }
 
+// The wheel collider stores a spring too.
+KAVIO_INSTANTIATE_TRANSFER(JointSpring)
+
 template <class TransferFunction>
 void JointMotor::Transfer(TransferFunction& transfer)
 {

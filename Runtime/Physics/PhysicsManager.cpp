@@ -15,6 +15,7 @@
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/Interfaces/PhysicsInterface.h"
 #include "Runtime/Mono/MessageArguments.h"
+#include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsKitLink.h"
@@ -156,6 +157,7 @@ void InitializePhysicsModule()
         LogMessage("Couldn't load physics ", 0, "", __LINE__, kModeSevereErrorOutOfMemory);
     s_PhysicsModule.sdk->SetParameter(PhysicsKit::kParamImprovedSpringSolver, 0.0f);
     CreateScenes();
+    CreateCharacterControllerManager();
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     callbacks.SetFrameHook(kFrameHookPhysicsSimulate, FixedUpdateHook);
     callbacks.SetFrameHook(kFrameHookPhysicsInterpolation, InterpolateHook);
@@ -196,6 +198,7 @@ void CleanupPhysicsModule()
     std::vector<PhysicsKit::MaterialDesc> saved;
     CollectMaterials(materials, saved);
     RemoveReportSinks();
+    ReleaseCharacterControllerManager();
     PhysicsKit::CloseCooking();
     if (s_PhysicsModule.mainScene)
         s_PhysicsModule.sdk->ReleaseScene(*s_PhysicsModule.mainScene);

@@ -1,5 +1,6 @@
 #include "Runtime/Physics/PhysicsModule.h"
 
+#include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/Joint.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Physics/PrimitiveColliders.h"
 #include "Runtime/Physics/Rigidbody.h"
 #include "Runtime/Physics/TerrainCollider.h"
+#include "Runtime/Physics/WheelCollider.h"
 
 // In the module's class order: by id, each base before its classes.
 void RegisterPhysicsModule()
@@ -27,8 +29,10 @@ void RegisterPhysicsModule()
     RegisterCapsuleColliderClass();
     RegisterFixedJointClass();
     RegisterRaycastColliderClass();
+    RegisterCharacterControllerClass();
     RegisterCharacterJointClass();
     RegisterSpringJointClass();
+    RegisterWheelColliderClass();
     RegisterConfigurableJointClass();
     RegisterTerrainColliderClass();
 }

@@ -145,6 +145,17 @@ inline void RecordJointBreak(Object* receiver, int messageID, MessageData& data)
         ProbeAction()(*receiver, delivery.message);
 }
 
+inline void RecordControllerHit(Object* receiver, int messageID, MessageData&)
+{
+    Delivery delivery;
+    delivery.message = GetMessageHandler().GetMessageName(messageID);
+    delivery.receiver = GameObjectName(static_cast<Kavio::Component*>(receiver));
+    delivery.frame = DeliveryFrame();
+    Deliveries().push_back(delivery);
+    if (ProbeAction())
+        ProbeAction()(*receiver, delivery.message);
+}
+
 inline void RunPhysicsClassStartup()
 {
     struct Startup : GameObjectClassStartup
@@ -163,6 +174,7 @@ inline void RunPhysicsClassStartup()
             for (const MessageIdentifier* message : {&kEnterTrigger, &kStayTrigger, &kExitTrigger})
                 RegisterMessageHandler(kProbeClassID, *message, RecordTrigger, int(ClassID::Collider));
             RegisterMessageHandler(kProbeClassID, kJointBreak, RecordJointBreak, kMessageFloat);
+            RegisterMessageHandler(kProbeClassID, kControllerColliderHit, RecordControllerHit, kMessageManagedObject);
             GameObjectClassStartup::AfterInitializeClasses();
         }
     } startup;
