@@ -62,6 +62,7 @@
 #include "Runtime/Animation/AnimationBindingRegistry.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Animator/Avatar.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
@@ -154,6 +155,7 @@ public:
                 RegisterAudioClasses();
                 RegisterPhysics2DModule();
                 RegisterAnimationModule();
+                RegisterAvatarClasses();
                 RegisterLightingClasses();
                 RegisterTextClasses();
                 RegisterIMGUIClasses();
