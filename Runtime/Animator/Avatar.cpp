@@ -4,6 +4,7 @@
 
 #include "Runtime/Animator/Core/BlobOwner.h"
 #include "Runtime/Animator/Core/Human.h"
+#include "Runtime/Animator/Core/MuscleCurves.h"
 #include "Runtime/Animator/Core/QuaternionMath.h"
 #include "Runtime/Core/GameObjects/MessageIdentifier.h"
 #include "Runtime/Core/GameObjects/TransferKinds.h"
@@ -275,6 +276,7 @@ void RegisterClass_Avatar()
 void InitializeClass_Avatar()
 {
     HumanTrait::InitNameTables();
+    InitMuscleCurveNames();
     RegisterAvatarConstantFieldRenames();
 }
 } // namespace
