@@ -68,7 +68,8 @@ protected:
         DestroyAnimationBindingRegistry();
     }
 
-    static AnimationClip* Clip(const char* name, std::initializer_list<LinearFloat> floats)
+    static AnimationClip* Clip(const char* name, std::initializer_list<LinearFloat> floats, int classID = 108,
+                               const char* path = "Lamp")
     {
         AnimationClip* clip =
             static_cast<AnimationClip*>(Object::Produce(ClassID::AnimationClip, 0, kMemBaseObject, kCreateObjectDefault));
@@ -78,9 +79,9 @@ protected:
         for (const LinearFloat& f : floats)
         {
             FloatCurve curve;
-            curve.path = "Lamp";
+            curve.path = path;
             curve.attribute = f.attribute;
-            curve.classID = 108;
+            curve.classID = classID;
             Keyframe start(0.0f, f.from), stop(1.0f, f.to);
             start.outSlope = stop.inSlope = f.to - f.from; // a straight line
             curve.curve.AddKey(start);
@@ -115,7 +116,7 @@ protected:
               const std::vector<AnimationClip*>& clips)
     {
         m_Constant = m_Builder.New<ControllerConstant>();
-        m_Constant->m_Values.Set(m_Builder.Parameters({kBoolType}, {kOpen}));
+        m_Constant->m_Values.Set(m_Builder.Parameters({kBoolType, kFloatType}, {kOpen, CRC32OfString("Speed")}));
         m_Constant->m_DefaultValues.Set(CreateValueArray(*m_Constant->m_Values, m_Builder.allocator));
         m_Builder.Pointers(m_Constant->m_StateMachineArray, m_Constant->m_StateMachineCount, machines);
         m_Builder.Pointers(m_Constant->m_LayerArray, m_Constant->m_LayerCount, layers);
@@ -231,5 +232,16 @@ TEST_F(LayerEvaluationTest, ATransitionMixesItsTwoStatesByItsProgress)
     EXPECT_NEAR(0.6f, m_Workspace->m_Clips[0].m_Weight, kTolerance);
     EXPECT_NEAR(0.4f, m_Workspace->m_Clips[1].m_Weight, kTolerance);
     EXPECT_NEAR(0.6f * 2.0f + 0.4f * 7.0f, Value("m_Intensity"), kTolerance);
+}
+TEST_F(LayerEvaluationTest, AParameterDrivenByACurveReadsBackItsSample)
+{
+    // The animator's own float "Speed", from 1 to 3 over the clip.
+    AnimationClip* a = Clip("A", {{"Speed", 1.0f, 3.0f}}, 95, "");
+    AnimationClip* b = Clip("B", {{"m_Intensity", 1.0f, 2.0f}});
+    Bind({m_Builder.Machine({OneClipState(1, 1, 0), OneClipState(2, 2, 1)})}, {Layer(0, 0, 1.0f)}, {a, b});
+    const ValueConstant& speed = m_Constant->m_Values->m_ValueArray[1];
+    EXPECT_EQ(0.0f, m_Memory->m_Values->m_FloatValues[speed.m_Index]);
+    Evaluate(0.25f);
+    EXPECT_NEAR(1.5f, m_Memory->m_Values->m_FloatValues[speed.m_Index], kTolerance);
 }
 } // namespace controller_evaluation_tests
