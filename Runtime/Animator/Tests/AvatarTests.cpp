@@ -24,6 +24,8 @@
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/Tests/HandTypedBytes.h"
+#include "Runtime/Serialize/Tests/SerializeTestUtilities.h"
+#include "Runtime/Serialize/TypeTree.h"
 
 using namespace HandTypedBytes;
 
@@ -227,6 +229,34 @@ TEST_F(AvatarTest, AHumanAvatarReadBackKeepsItsRigAndItsTable)
     EXPECT_EQ(bytes, Write<false>(*read));
     DestroyObjectChecked(avatar);
     DestroyObjectChecked(read);
+}
+
+TEST_F(AvatarTest, TheSafeReaderAndTheIndexMapRepair)
+{
+    Avatar* avatar = HumanAvatar(false);
+    for (bool big : {false, true})
+    {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        const std::vector<UInt8> bytes = big ? Write<true>(*avatar) : Write<false>(*avatar);
+        TypeTree tree;
+        BuildTypeTree(*avatar, tree);
+        Avatar* read = NewAvatar();
+        SafeReadFromBytes(bytes, tree, *read, big ? UInt32(kTransferSwapEndian) : 0u);
+        ASSERT_TRUE(read->IsHuman());
+        EXPECT_EQ(avatar->GetHumanBoneNodeIndex(human::kHead), read->GetHumanBoneNodeIndex(human::kHead));
+        EXPECT_EQ(avatar->GetTOS(), read->GetTOS());
+        DestroyObjectChecked(read);
+    }
+    // A human index map of the wrong length is rebuilt from the skeletons.
+    AvatarConstant& c = const_cast<AvatarConstant&>(*avatar->GetAsset());
+    const std::vector<SInt32> before(c.m_HumanSkeletonIndexArray.Get(),
+                                     c.m_HumanSkeletonIndexArray.Get() + c.m_HumanSkeletonIndexCount);
+    c.m_HumanSkeletonIndexCount = 0;
+    avatar->CheckConsistency();
+    ASSERT_EQ(c.m_Human->m_Skeleton->m_Count, c.m_HumanSkeletonIndexCount);
+    EXPECT_EQ(before, std::vector<SInt32>(c.m_HumanSkeletonIndexArray.Get(),
+                                          c.m_HumanSkeletonIndexArray.Get() + c.m_HumanSkeletonIndexCount));
+    DestroyObjectChecked(avatar);
 }
 
 TEST_F(AvatarTest, BoneNodesCollidersAndHands)
