@@ -544,6 +544,14 @@ std::string AvatarBuilder::BuildAvatar(Avatar& avatar, Kavio::GameObject& root, 
     }
     AvatarConstant* constant = CreateAvatarConstant(skeleton, avatarPose, defaultPose, humanRig, rootMotionSkeleton,
                                                     rootMotionIndex, rootMotionX, allocator);
+    // The chain's own pose (the avatar pose of its nodes): without it a
+    // stored avatar with root motion would be refused when read back.
+    if (rootMotionSkeleton)
+    {
+        SkeletonPose* chainPose = CreateSkeletonPose(*rootMotionSkeleton, allocator);
+        CopyPoseById(*skeleton, *avatarPose, *rootMotionSkeleton, *chainPose);
+        constant->m_RootMotionSkeletonPose.Set(chainPose);
+    }
     constant->m_SkeletonNameIDCount = count;
     constant->m_SkeletonNameIDArray.Set(nameIds);
     avatar.SetAvatarConstant(constant, table);

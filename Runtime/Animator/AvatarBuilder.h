@@ -14,6 +14,9 @@
 // ancestor is dropped, unless it plays a human bone, which fails the build
 // with "Transform '%s' for human bone '%s' not found".
 //
+// A root-motion chain gets its pose (the avatar pose of its nodes) along
+// with its skeleton, so that a stored avatar with root motion reads back.
+//
 // Main thread only: it reads live transforms.
 
 #include <string>

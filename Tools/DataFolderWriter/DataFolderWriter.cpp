@@ -1336,6 +1336,14 @@ bool WriteScene(const std::string& folder, const DataFolderDescription& descript
         return false;
     if (!GivePrefabsToNetworkManager(file, scene, gameObjects))
         return false;
+    {
+        std::string problem;
+        if (!FillWrittenAvatars(scene, assets, gameObjects, problem))
+        {
+            ErrorString("Data folder: " + problem);
+            return false;
+        }
+    }
     if (!scene.sharedAssetsPath.empty() && !shared.Write(folder + "/" + scene.sharedAssetsPath))
         return false;
     // The occlusion lists name the scene's renderers and portals.
