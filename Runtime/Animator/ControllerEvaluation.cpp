@@ -198,6 +198,7 @@ ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant& control
     workspace->m_SlotCapacity = capacity;
     workspace->m_Slots = NewRuntimeArray<ValueArray*>(allocator, capacity);
     workspace->m_SlotWeights = NewRuntimeArray<float>(allocator, capacity);
+    workspace->m_SlotSources = NewRuntimeArray<const ValueArray*>(allocator, capacity);
     for (UInt32 i = 0; i < capacity; ++i)
     {
         workspace->m_Slots[i] = CreateValueArray(*binding.m_Values, allocator);
@@ -232,6 +233,7 @@ void DestroyControllerWorkspace(ControllerWorkspace* workspace, BlobAllocator& a
     DestroyValueArray(workspace->m_LayerValues, allocator);
     for (UInt32 i = 0; workspace->m_Slots && i < workspace->m_SlotCapacity; ++i)
         DestroyValueArray(workspace->m_Slots[i], allocator);
+    allocator.Deallocate(workspace->m_SlotSources);
     allocator.Deallocate(workspace->m_SlotWeights);
     allocator.Deallocate(workspace->m_Slots);
     allocator.Deallocate(workspace->m_StateMachineWorkspace);
@@ -282,11 +284,10 @@ bool EvaluateLayer(const ControllerBundle& bundle, UInt32 layerIndex, Controller
     }
     else
     {
-        const ValueArray* sources[64];
-        const UInt32 n = slots < 64 ? slots : 64;
-        for (UInt32 i = 0; i < n; ++i)
+        const ValueArray** sources = workspace.m_SlotSources;
+        for (UInt32 i = 0; i < slots; ++i)
             sources[i] = (i == 0 && directUsed) ? direct : workspace.m_Slots[i];
-        ValueArrayBlend(additive ? nullptr : bundle.m_Defaults, result, sources, workspace.m_SlotWeights, int(n),
+        ValueArrayBlend(additive ? nullptr : bundle.m_Defaults, result, sources, workspace.m_SlotWeights, int(slots),
                         workspace.m_LayerMask);
     }
     if (machine.m_InTransition && blending.m_DynamicValuesBlending)

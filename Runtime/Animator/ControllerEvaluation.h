@@ -57,6 +57,7 @@ struct ControllerWorkspace
     UInt32 m_SlotCapacity = 0;
     ValueArray** m_Slots = nullptr; // the leaf pool
     float* m_SlotWeights = nullptr;
+    const ValueArray** m_SlotSources = nullptr; // the blend's sources, one per slot
     ValueArray* m_LayerValues = nullptr;
     ValueArray* m_StartValues = nullptr;
     ValueArray* m_StopValues = nullptr;
