@@ -26,10 +26,10 @@ UInt32 LargestDeltaCount(const ControllerBindingConstant& binding)
     return largest;
 }
 
-// The values of a leaf relative to its clip's start: differences for
-// positions and floats, the start's inverse first for rotations, quotients
-// for scales (a zero start scale keeps the value).
-void MakeRelative(ValueArray& values, const ValueArray& start, const ValueArrayMask& mask)
+// The additive reference, for masked entries: differences for positions
+// and floats, the start's inverse first for rotations, quotients for scales
+// (a zero start scale keeps the value).
+void MakeValuesAdditive(const ValueArray& start, ValueArray& values, const ValueArrayMask& mask)
 {
     for (UInt32 i = 0; i < values.m_FloatCount; ++i)
         if (mask.m_FloatValues[i])
@@ -40,7 +40,7 @@ void MakeRelative(ValueArray& values, const ValueArray& start, const ValueArrayM
     for (UInt32 i = 0; i < values.m_QuaternionCount; ++i)
         if (mask.m_QuaternionValues[i])
             values.m_QuaternionValues[i] =
-                QuatMul(QuatConjugate(start.m_QuaternionValues[i]), values.m_QuaternionValues[i]);
+                QuatNormalize(QuatMul(QuatConjugate(start.m_QuaternionValues[i]), values.m_QuaternionValues[i]));
     for (UInt32 i = 0; i < values.m_ScaleCount; ++i)
         if (mask.m_ScaleValues[i])
         {
@@ -49,6 +49,55 @@ void MakeRelative(ValueArray& values, const ValueArray& start, const ValueArrayM
             v = float4(s.x != 0.0f ? v.x / s.x : v.x, s.y != 0.0f ? v.y / s.y : v.y, s.z != 0.0f ? v.z / s.z : v.z,
                        v.w);
         }
+}
+
+float LoopScale(float start, float stop, float t)
+{
+    if (stop == 0.0f)
+        return 1.0f;
+    const float ratio = start / stop;
+    return (ratio < 0.0f ? -1.0f : 1.0f) * std::pow(std::fabs(ratio), t);
+}
+
+// The loop correction at the clip-relative time t, for masked entries: the
+// values move toward the start by t of the way the stop is off it.
+void ApplyLoopBlendToValues(const ValueArray& start, const ValueArray& stop, ValueArray& values, float t,
+                            const ValueArrayMask& mask)
+{
+    for (UInt32 i = 0; i < values.m_FloatCount; ++i)
+        if (mask.m_FloatValues[i])
+            values.m_FloatValues[i] += t * (start.m_FloatValues[i] - stop.m_FloatValues[i]);
+    for (UInt32 i = 0; i < values.m_PositionCount; ++i)
+        if (mask.m_PositionValues[i])
+            values.m_PositionValues[i] =
+                values.m_PositionValues[i] + (start.m_PositionValues[i] - stop.m_PositionValues[i]) * t;
+    for (UInt32 i = 0; i < values.m_QuaternionCount; ++i)
+        if (mask.m_QuaternionValues[i])
+        {
+            float4 d = QuatMul(QuatConjugate(stop.m_QuaternionValues[i]), start.m_QuaternionValues[i]);
+            d = QuatNormalize(float4(d.x * t, d.y * t, d.z * t, d.w));
+            values.m_QuaternionValues[i] = QuatNormalize(QuatMul(values.m_QuaternionValues[i], d));
+        }
+    for (UInt32 i = 0; i < values.m_ScaleCount; ++i)
+        if (mask.m_ScaleValues[i])
+        {
+            float4& v = values.m_ScaleValues[i];
+            const float4& a = start.m_ScaleValues[i];
+            const float4& b = stop.m_ScaleValues[i];
+            v = float4(v.x * LoopScale(a.x, b.x, t), v.y * LoopScale(a.y, b.y, t), v.z * LoopScale(a.z, b.z, t), v.w);
+        }
+}
+
+// A clip's first or last samples laid out as the values.
+void ValuesFromDeltas(const ControllerBundle& bundle, const ClipMuscleConstant& muscle, const ClipValueMaps& maps,
+                      bool stop, float* scratch, ValueArray& values, ValueArrayMask& mask)
+{
+    for (UInt32 k = 0; k < muscle.m_ValueArrayDeltaCount; ++k)
+        scratch[k] = stop ? muscle.m_ValueArrayDelta[k].m_Stop : muscle.m_ValueArrayDelta[k].m_Start;
+    ClipOutput samples;
+    samples.m_Values = scratch;
+    samples.m_Count = muscle.m_ValueArrayDeltaCount;
+    ValuesFromClip(*bundle.m_Defaults, samples, maps, values, mask);
 }
 
 struct LayerContext
@@ -94,19 +143,20 @@ void EvaluateStateLeaves(LayerContext& c, const StateOutput& state, float stateW
         const ClipValueMaps maps = remap.GetValueMaps(binding.m_ObjectTableStride);
         ValuesFromClip(*c.bundle.m_Defaults, *c.clips.m_Output, maps, target, *c.workspace.m_LeafMask);
         OrValueMask(*c.workspace.m_LayerMask, *c.workspace.m_LeafMask);
-        if (c.additive && c.deltaStarts && muscle.m_ValueArrayDeltaCount)
+        const bool loopBlend = muscle.m_LoopTime && muscle.m_LoopBlend;
+        if ((c.additive || loopBlend) && c.deltaStarts && muscle.m_ValueArrayDeltaCount)
         {
-            // The clip's first samples, laid out as the values.
-            for (UInt32 k = 0; k < muscle.m_ValueArrayDeltaCount; ++k)
-                c.deltaStarts[k] = muscle.m_ValueArrayDelta[k].m_Start;
-            ClipOutput starts;
-            starts.m_Values = c.deltaStarts;
-            starts.m_Count = muscle.m_ValueArrayDeltaCount;
-            ValuesFromClip(*c.bundle.m_Defaults, starts, maps, *c.workspace.m_StartValues,
-                           *c.workspace.m_LeafMask);
-            // ValuesFromClip rewrote the leaf mask from the starts: entries
-            // outside them are not made relative.
-            MakeRelative(target, *c.workspace.m_StartValues, *c.workspace.m_LeafMask);
+            // The deltas' maps are the samples' own, so the leaf mask stays
+            // that of the sampled values.
+            ValuesFromDeltas(c.bundle, muscle, maps, false, c.deltaStarts, *c.workspace.m_StartValues,
+                             *c.workspace.m_LeafMask);
+            ValuesFromDeltas(c.bundle, muscle, maps, true, c.deltaStarts, *c.workspace.m_StopValues,
+                             *c.workspace.m_LeafMask);
+            if (c.additive)
+                MakeValuesAdditive(*c.workspace.m_StartValues, target, *c.workspace.m_LeafMask);
+            else
+                ApplyLoopBlendToValues(*c.workspace.m_StartValues, *c.workspace.m_StopValues, target,
+                                       now.m_NormalizedTime, *c.workspace.m_LeafMask);
         }
         c.directUsed = c.directUsed || first;
         c.workspace.m_SlotWeights[c.slots] = leaves.m_Weight[i] * stateWeight;

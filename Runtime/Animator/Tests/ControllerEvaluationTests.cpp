@@ -9,6 +9,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Animator/ControllerEvaluation.h"
+#include "Runtime/Animator/Core/ClipMuscleConstant.h"
 #include "Runtime/Animator/Core/CRC32OfString.h"
 #include "Runtime/Animator/Core/Tests/ControllerFixture.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
@@ -243,5 +244,19 @@ TEST_F(LayerEvaluationTest, AParameterDrivenByACurveReadsBackItsSample)
     EXPECT_EQ(0.0f, m_Memory->m_Values->m_FloatValues[speed.m_Index]);
     Evaluate(0.25f);
     EXPECT_NEAR(1.5f, m_Memory->m_Values->m_FloatValues[speed.m_Index], kTolerance);
+}
+// A looping clip with loop blending: a float from 1 to 3 read at half the
+// cycle (2) is lowered by half its rise (1), so the loop closes.
+TEST_F(LayerEvaluationTest, LoopBlendingLowersAFloatTowardItsStart)
+{
+    AnimationClip* a = Clip("A", {{"m_Intensity", 1.0f, 3.0f}});
+    AnimationClip* b = Clip("B", {{"m_Intensity", 9.0f, 9.0f}});
+    Bind({m_Builder.Machine({OneClipState(1, 1, 0), OneClipState(2, 2, 1)})}, {Layer(0, 0, 1.0f)}, {a, b});
+    Evaluate(0.5f);
+    EXPECT_NEAR(2.0f, Value("m_Intensity"), kTolerance) << "no loop blending";
+    ClipMuscleConstant& muscle = const_cast<ClipMuscleConstant&>(*a->GetMuscleClip());
+    muscle.m_LoopTime = muscle.m_LoopBlend = true;
+    Evaluate(0.0f);
+    EXPECT_NEAR(1.0f, Value("m_Intensity"), kTolerance);
 }
 } // namespace controller_evaluation_tests
