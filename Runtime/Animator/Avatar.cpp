@@ -75,24 +75,25 @@ void Avatar::CheckConsistency()
 
 void Avatar::SetAvatarConstant(const AvatarConstant* constant, const TOSVector& table)
 {
-    // The copy goes first: `table` may be a caller's copy of ours.
+    // Both are copied before the old constant goes: either may be this
+    // avatar's own.
+    dynamic_array<UInt8> bytes(kMemTempAlloc);
+    if (constant)
+    {
+        BlobWriter writer(bytes, 0, kBuildNoTargetPlatform);
+        writer.Transfer(const_cast<AvatarConstant&>(*constant), "Base");
+    }
     if (&table != &m_TOS)
         m_TOS = table;
     m_Allocator.ReleaseAll();
     m_Avatar = nullptr;
     m_AvatarSize = 0;
-    if (constant)
+    void* memory = bytes.empty() ? nullptr : m_Allocator.Allocate(UInt32(bytes.size()), 16);
+    if (memory)
     {
-        dynamic_array<UInt8> bytes(kMemTempAlloc);
-        BlobWriter writer(bytes, 0, kBuildNoTargetPlatform);
-        writer.Transfer(const_cast<AvatarConstant&>(*constant), "Base");
-        void* memory = bytes.empty() ? nullptr : m_Allocator.Allocate(UInt32(bytes.size()), 16);
-        if (memory)
-        {
-            std::memcpy(memory, bytes.data(), bytes.size());
-            m_Avatar = static_cast<AvatarConstant*>(memory);
-            m_AvatarSize = UInt32(bytes.size());
-        }
+        std::memcpy(memory, bytes.data(), bytes.size());
+        m_Avatar = static_cast<AvatarConstant*>(memory);
+        m_AvatarSize = UInt32(bytes.size());
     }
     NotifyUsers();
 }

@@ -227,6 +227,15 @@ TEST_F(AvatarTest, AHumanAvatarReadBackKeepsItsRigAndItsTable)
     EXPECT_EQ(avatar->GetAxisLength(human::kLeftFoot), read->GetLeftFeetBottomHeight());
     EXPECT_EQ("Hips", read->GetTOS().at(7u));
     EXPECT_EQ(bytes, Write<false>(*read));
+    // Its own constant given back: packed again, nothing lost (the size
+    // grows by the default records the reader gave its null parts).
+    read->SetAvatarConstant(read->GetAsset(), read->GetTOS());
+    ASSERT_TRUE(read->IsHuman());
+    EXPECT_EQ(headNode, read->GetHumanBoneNodeIndex(human::kHead));
+    EXPECT_EQ("Hips", read->GetTOS().at(7u));
+    const std::vector<UInt8> repacked = Write<false>(*read);
+    read->SetAvatarConstant(read->GetAsset(), read->GetTOS());
+    EXPECT_EQ(repacked, Write<false>(*read));
     DestroyObjectChecked(avatar);
     DestroyObjectChecked(read);
 }
