@@ -23,7 +23,8 @@ using controller_fixture::Builder;
 namespace controller_evaluation_tests
 {
 constexpr float kTolerance = 1e-5f;
-constexpr UInt32 kOpen = 0x200; // a bool parameter
+constexpr UInt32 kOpen = 0x200; // bool parameters
+constexpr UInt32 kShut = 0x201;
 
 // A float of the lamp, linear from `from` to `to` over one second.
 struct LinearFloat
@@ -117,7 +118,7 @@ protected:
               const std::vector<AnimationClip*>& clips)
     {
         m_Constant = m_Builder.New<ControllerConstant>();
-        m_Constant->m_Values.Set(m_Builder.Parameters({kBoolType, kFloatType}, {kOpen, CRC32OfString("Speed")}));
+        m_Constant->m_Values.Set(m_Builder.Parameters({kBoolType, kFloatType, kBoolType}, {kOpen, CRC32OfString("Speed"), kShut}));
         m_Constant->m_DefaultValues.Set(CreateValueArray(*m_Constant->m_Values, m_Builder.allocator));
         m_Builder.Pointers(m_Constant->m_StateMachineArray, m_Constant->m_StateMachineCount, machines);
         m_Builder.Pointers(m_Constant->m_LayerArray, m_Constant->m_LayerCount, layers);
@@ -245,6 +246,29 @@ TEST_F(LayerEvaluationTest, AParameterDrivenByACurveReadsBackItsSample)
     Evaluate(0.25f);
     EXPECT_NEAR(1.5f, m_Memory->m_Values->m_FloatValues[speed.m_Index], kTolerance);
 }
+// States holding 2, 7 and 11. An interruptible transition from the first
+// to the second (0.5 of the state) has gone 0.1 s, 0.2 of its way: 3. Then
+// an any-state transition to the third interrupts it: the frozen 3 plays
+// at 0.8 against the third's 11 at 0.2.
+TEST_F(LayerEvaluationTest, AnInterruptedTransitionBlendsItsFrozenResultWithTheNewDestination)
+{
+    AnimationClip* a = Clip("A", {{"m_Intensity", 2.0f, 2.0f}});
+    AnimationClip* b = Clip("B", {{"m_Intensity", 7.0f, 7.0f}});
+    AnimationClip* c = Clip("C", {{"m_Intensity", 11.0f, 11.0f}});
+    TransitionConstant* toB = m_Builder.Transition(1, 0.5f, {m_Builder.Condition(kConditionModeIf, kOpen)}, false);
+    TransitionConstant* toC = m_Builder.Transition(2, 0.5f, {m_Builder.Condition(kConditionModeIf, kShut)});
+    Bind({m_Builder.Machine({OneClipState(1, 1, 0, {toB}), OneClipState(2, 2, 1), OneClipState(3, 3, 2)}, {toC})},
+         {Layer(0, 0, 1.0f)}, {a, b, c});
+    Evaluate(0.0f);
+    m_Memory->m_Values->m_BoolValues[0] = true;
+    Evaluate(0.1f);
+    EXPECT_NEAR(0.8f * 2.0f + 0.2f * 7.0f, Value("m_Intensity"), kTolerance);
+    m_Memory->m_Values->m_BoolValues[1] = true;
+    Evaluate(0.1f);
+    ASSERT_TRUE(m_Memory->m_StateMachineMemory[0]->m_InInterruptedTransition);
+    EXPECT_NEAR(0.8f * 3.0f + 0.2f * 11.0f, Value("m_Intensity"), kTolerance);
+}
+
 // A looping clip with loop blending: a float from 1 to 3 read at half the
 // cycle (2) is lowered by half its rise (1), so the loop closes.
 TEST_F(LayerEvaluationTest, LoopBlendingLowersAFloatTowardItsStart)
