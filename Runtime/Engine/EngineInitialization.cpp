@@ -20,6 +20,7 @@
 
 #include "Runtime/Animation/AnimationBinder.h"
 #include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Animator/Avatar.h"
 #include "Runtime/Animation/AnimationBindingRegistry.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
@@ -196,6 +197,7 @@ public:
         RegisterAudioClasses();
         RegisterPhysics2DModule();
         RegisterAnimationModule();
+        RegisterAvatarClasses();
         RegisterNetworkManagerClass();
         RegisterNavigationModule();
         RegisterTerrainModule();

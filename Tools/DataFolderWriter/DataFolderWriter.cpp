@@ -63,6 +63,7 @@
 #include "Runtime/Animation/AnimationBindingRegistry.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Animator/Avatar.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
@@ -155,6 +156,7 @@ public:
                 RegisterAudioClasses();
                 RegisterPhysics2DModule();
                 RegisterAnimationModule();
+                RegisterAvatarClasses();
                 RegisterLightingClasses();
                 RegisterTextClasses();
                 RegisterIMGUIClasses();
@@ -1336,6 +1338,14 @@ bool WriteScene(const std::string& folder, const DataFolderDescription& descript
         return false;
     if (!GivePrefabsToNetworkManager(file, scene, gameObjects))
         return false;
+    {
+        std::string problem;
+        if (!FillWrittenAvatars(scene, assets, gameObjects, problem))
+        {
+            ErrorString("Data folder: " + problem);
+            return false;
+        }
+    }
     if (!scene.sharedAssetsPath.empty() && !shared.Write(folder + "/" + scene.sharedAssetsPath))
         return false;
     // The occlusion lists name the scene's renderers and portals.

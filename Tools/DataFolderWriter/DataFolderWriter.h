@@ -29,6 +29,7 @@
 
 #include "Tools/DataFolderWriter/WrittenNetwork.h"
 #include "Tools/DataFolderWriter/WrittenAnimation.h"
+#include "Tools/DataFolderWriter/WrittenAvatars.h"
 #include "Tools/DataFolderWriter/WrittenControllers.h"
 #include "Tools/DataFolderWriter/WrittenCameras.h"
 #include "Tools/DataFolderWriter/WrittenEffects.h"
@@ -194,6 +195,7 @@ struct SharedAssetDescription
     // AnimatorOverrideController's base and overrides (221).
     AnimatorControllerAssetDescription animatorController;
     WrittenTerrainSettings terrain; // a TerrainData's heightmap and splats (156)
+    AvatarAssetDescription avatar;  // an Avatar's hierarchy and human bones (90)
     // The line of the description file that gave it (0: none), for messages.
     int line = 0;
 };

@@ -56,8 +56,12 @@ struct Handle
     }
 };
 
-// A collision volume on a human bone (not the physics component). Before the
-// collider setup writes them, motion types and limits are 0.
+namespace human
+{
+// A collision volume on a human bone. Before the collider setup writes them,
+// motion types and limits are 0. In this namespace because the physics
+// component is the engine's global Collider: one name for both would make
+// their inline members (the Transfer instances) one symbol.
 struct Collider
 {
     xform m_X;
@@ -84,6 +88,7 @@ struct Collider
         transfer.Transfer(m_MaxLimitZ, "m_MaxLimitZ");
     }
 };
+} // namespace human
 
 // The mass table divided by its sum.
 float NormalizedHumanBoneMass(int bone);
@@ -98,7 +103,7 @@ struct Human
     UInt32 m_HandlesCount = 0;
     OffsetPtr<Handle> m_Handles;
     UInt32 m_ColliderCount = 0;
-    OffsetPtr<Collider> m_ColliderArray;
+    OffsetPtr<human::Collider> m_ColliderArray;
     SInt32 m_HumanBoneIndex[human::kBoneCount];
     float m_HumanBoneMass[human::kBoneCount];
     SInt32 m_ColliderIndex[human::kBoneCount];
