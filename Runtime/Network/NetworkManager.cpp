@@ -254,12 +254,14 @@ void NetworkManager::ResetOnQuit()
     m_ConnectionTesterAddress = ServiceAddress(kConnectionTesterPort);
     m_MaxConnections = 0;
     m_ProxyAddress = ServiceAddress(kProxyPort);
+    m_PingWorker.Stop();
 }
 
 // ---- the pump and the dispatcher ------------------------------------------------
 
 void NetworkManager::NetworkUpdate()
 {
+    m_PingWorker.Update();
     m_CurrentPacket = nullptr;
     std::unique_ptr<Packet> packet;
     if (m_MessageQueueRunning)

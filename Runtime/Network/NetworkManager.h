@@ -44,6 +44,7 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Network/NetworkPing.h"
 #include "Runtime/Network/NetworkStateView.h"
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Network/NetworkViewIDAllocator.h"
@@ -247,6 +248,10 @@ public:
     NetworkTransport::SystemAddress& GetConnectionTesterAddress() { return m_ConnectionTesterAddress; }
     NetworkTransport::SystemAddress& GetProxyAddress() { return m_ProxyAddress; }
 
+    // The ping worker: pings queue here and start one per idle frame.
+    void QueuePing(Ping* ping) { m_PingWorker.QueuePing(ping); }
+    PingWorker& GetPingWorker() { return m_PingWorker; }
+
     // ---- view ids and views ---------------------------------------------------
     NetworkViewID AllocateViewID();
     NetworkViewIDAllocator& GetViewIDAllocator() { return m_Allocator; }
@@ -416,6 +421,7 @@ private:
     NetworkTransport::SystemAddress m_FacilitatorAddress;
     NetworkTransport::SystemAddress m_ConnectionTesterAddress;
     NetworkTransport::SystemAddress m_ProxyAddress;
+    PingWorker m_PingWorker;
     std::map<int, KavioGUID> m_PrefabToAsset;
     std::set<std::string> m_RegisteredRPCs;
 };
