@@ -21,6 +21,7 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Interfaces/InputInterface.h"
 #include "Runtime/Interfaces/TimeInterface.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkLog.h"
 #include "Runtime/Network/NetworkView.h"
 
@@ -321,6 +322,14 @@ void NetworkManager::FailedToConnect(int error)
 void NetworkManager::ProcessPacket(Packet& packet)
 {
     using namespace NetworkTransport;
+    // The master server talks to the game's peer for host registration.
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr();
+        master && !master->GetMasterServerAddress().IsAddressUnset() &&
+        packet.systemAddress == master->GetMasterServerAddress())
+    {
+        master->ProcessPacket(packet);
+        return;
+    }
     const int id = PacketID(packet);
     const std::string sender = packet.systemAddress.ToString();
     switch (id)
@@ -981,4 +990,5 @@ void RegisterNetworkManagerClass()
     RegisterClassImplementation(int(ClassID::NetworkManager),
                                 ClassCallbacks {RegisterClass_NetworkManager, nullptr, nullptr, nullptr});
     RegisterNetworkViewClass();
+    RegisterMasterServerInterfaceClass();
 }
