@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/GameObjectQueries.h"
@@ -22,6 +23,7 @@
 #include "Runtime/Interfaces/InputInterface.h"
 #include "Runtime/Interfaces/TimeInterface.h"
 #include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Network/NetworkAddresses.h"
 #include "Runtime/Network/NetworkLog.h"
 #include "Runtime/Network/NetworkView.h"
 
@@ -72,6 +74,34 @@ NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode creationMod
 NetworkManager::~NetworkManager()
 {
     m_Peer->Shutdown(0);
+}
+
+namespace
+{
+int64_t SystemSeconds() { return int64_t(std::time(nullptr)); }
+ConnectionTester::Clock s_ServiceClock = SystemSeconds;
+} // namespace
+
+void NetworkManager::SetServiceClock(ConnectionTester::Clock clock) { s_ServiceClock = clock ? clock : SystemSeconds; }
+
+int NetworkManager::TestConnection(bool natTest, bool force)
+{
+    if (m_ConnectionTesterStatus != -1 && !force)
+        return m_ConnectionTesterStatus;
+    if (!m_ConnectionTester)
+        m_ConnectionTester = std::make_unique<ConnectionTester>(m_ConnectionTesterAddress, s_ServiceClock);
+    m_ConnectionTesterStatus =
+        m_ConnectionTester->Test(natTest, HavePublicAddress(), IsServer(), uint16_t(GetLocalPort()));
+    return m_ConnectionTesterStatus;
+}
+
+void NetworkManager::SetConnectionTesterAddress(const NetworkTransport::SystemAddress& address)
+{
+    m_ConnectionTesterAddress = address;
+    if (!m_ConnectionTester)
+        m_ConnectionTester = std::make_unique<ConnectionTester>(address, s_ServiceClock);
+    m_ConnectionTester->SetAddress(address);
+    m_ConnectionTesterStatus = -1;
 }
 
 void NetworkManager::SetPeerFactory(PeerFactory factory)
@@ -256,6 +286,8 @@ void NetworkManager::ResetOnQuit()
     m_MaxConnections = 0;
     m_ProxyAddress = ServiceAddress(kProxyPort);
     m_PingWorker.Stop();
+    m_ConnectionTester.reset();
+    m_ConnectionTesterStatus = -1;
 }
 
 // ---- the pump and the dispatcher ------------------------------------------------
@@ -263,6 +295,8 @@ void NetworkManager::ResetOnQuit()
 void NetworkManager::NetworkUpdate()
 {
     m_PingWorker.Update();
+    if (m_ConnectionTester)
+        m_ConnectionTesterStatus = m_ConnectionTester->Update();
     m_CurrentPacket = nullptr;
     std::unique_ptr<Packet> packet;
     if (m_MessageQueueRunning)
@@ -356,6 +390,10 @@ void NetworkManager::ProcessPacket(Packet& packet)
         FailedToConnect(kNetworkAlreadyConnectedToAnotherServer);
         break;
     case kIdNewIncomingConnection:
+        // The tester reaching the listen port answers the public-address test.
+        if (m_ConnectionTester && packet.systemAddress.address == m_ConnectionTester->GetAddress().address &&
+            m_ConnectionTester->ReachedGamePort())
+            m_ConnectionTesterStatus = m_ConnectionTester->GetStatus();
         if (IsServer())
             NetworkInfo("New connection established (%s)", sender.c_str());
         else

@@ -44,6 +44,7 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/NetworkPing.h"
 #include "Runtime/Network/NetworkStateView.h"
 #include "Runtime/Network/NetworkViewID.h"
@@ -252,6 +253,13 @@ public:
     void QueuePing(Ping* ping) { m_PingWorker.QueuePing(ping); }
     PingWorker& GetPingWorker() { return m_PingWorker; }
 
+    // The connection tester (created on first use): a stored final status
+    // is returned until a forced test; the frame update stores the tester's.
+    int TestConnection(bool natTest, bool force);
+    void SetConnectionTesterAddress(const NetworkTransport::SystemAddress& address);
+    // The tester's seconds clock (tests move their own; null: the system's).
+    static void SetServiceClock(ConnectionTester::Clock clock);
+
     // ---- view ids and views ---------------------------------------------------
     NetworkViewID AllocateViewID();
     NetworkViewIDAllocator& GetViewIDAllocator() { return m_Allocator; }
@@ -422,6 +430,8 @@ private:
     NetworkTransport::SystemAddress m_ConnectionTesterAddress;
     NetworkTransport::SystemAddress m_ProxyAddress;
     PingWorker m_PingWorker;
+    std::unique_ptr<ConnectionTester> m_ConnectionTester;
+    int m_ConnectionTesterStatus = -1;
     std::map<int, KavioGUID> m_PrefabToAsset;
     std::set<std::string> m_RegisteredRPCs;
 };

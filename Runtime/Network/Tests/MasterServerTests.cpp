@@ -329,3 +329,33 @@ TEST_F(MasterServerTest, MalformedRowsAndAddressDataAreReportedAndBoundedTextsRe
 }
 } // namespace
 } // namespace networktest
+
+namespace networktest
+{
+namespace
+{
+// The manager's side of the connection tester: a final status is returned
+// without new tests until forced; a public-address test without a running
+// server gives 4 at once.
+TEST_F(MasterServerTest, TheManagerHoldsTheTestersResultUntilForced)
+{
+    class PublicTable : public AddressProvider
+    {
+    public:
+        bool GetIPv4Addresses(std::vector<uint32_t>& addresses, std::string&) override
+        {
+            addresses = {0x50010203};
+            return true;
+        }
+    };
+    SetAddressProvider(std::make_unique<PublicTable>());
+    Side& side = MakeSide("side");
+    Use(side);
+    side.manager->SetConnectionTesterAddress(Loopback(1));
+    EXPECT_EQ(side.manager->TestConnection(false, false), 4);
+    EXPECT_EQ(side.manager->TestConnection(false, false), 4);
+    Pump(side);
+    EXPECT_EQ(side.manager->TestConnection(false, false), 4);
+}
+} // namespace
+} // namespace networktest
