@@ -24,6 +24,7 @@
 #include "Runtime/Interfaces/TimeInterface.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkAddresses.h"
+#include "Runtime/Network/ProxyMessages.h"
 #include "Runtime/Network/NetworkLog.h"
 #include "Runtime/Network/NetworkView.h"
 
@@ -450,7 +451,71 @@ void NetworkManager::ProcessPacket(Packet& packet)
         else
             NetworkError("Unhandled message %d from %s", id, sender.c_str());
         break;
+    case kProxyServerInit:
+    case kProxyRelayedToServer:
+        // Relay traffic is taken only from the configured proxy: anyone else
+        // could otherwise speak for any client address.
+        if (m_ProxyAddress.IsAddressUnset() || packet.systemAddress != m_ProxyAddress)
+            NetworkError("Unhandled message %d from %s", id, sender.c_str());
+        else if (id == kProxyServerInit)
+            ReceiveProxyInitReply(packet);
+        else
+            ReceiveRelayedPacket(packet);
+        break;
     default: NetworkError("Unhandled message %d from %s", id, sender.c_str()); break;
+    }
+}
+
+void NetworkManager::ReceiveProxyInitReply(Packet& packet)
+{
+    const std::optional<ProxyServerInitReply> reply = ReadProxyServerInitReply(packet.data(), packet.length());
+    if (!reply)
+        return;
+    NetworkLog("Proxy version %d", int(reply->version));
+    if (reply->relayPort == 0)
+    {
+        NetworkLog("Failed to initialize relay service from proxy server. No available ports reported.");
+        SendNetworkEvent(kServerInitialized, -1);
+        return;
+    }
+    m_RelayPort = reply->relayPort;
+    NetworkLog("Successfully initialized relay service from proxy server. Using port %u.", unsigned(m_RelayPort));
+    SendNetworkEvent(kServerInitialized, -2);
+}
+
+void NetworkManager::ReceiveRelayedPacket(Packet& packet)
+{
+    std::optional<RelayedPacket> relayed = ReadRelayedPacket(packet.data(), packet.length());
+    if (!relayed || !IsServer())
+        return;
+    const std::string client = relayed->client.ToString();
+    switch (relayed->id)
+    {
+    case NetworkTransport::kIdRemoteProcedureCall:
+    {
+        const std::string error =
+            m_Peer->HandleRPCPacket(relayed->inner.data(), relayed->inner.size(), relayed->client);
+        if (!error.empty())
+            NetworkError("Error receiving proxy RPC: %s", error.c_str());
+        break;
+    }
+    case NetworkTransport::kIdDisconnectionNotification:
+        NetworkInfo("A proxied client has disconnected from this server. Player ID %d, IP %s",
+                    GetPlayerID(relayed->client), client.c_str());
+        RemovePlayer(relayed->client);
+        break;
+    case kNetworkStateUpdate:
+    case kNetworkInitialState:
+    {
+        NetworkLog("State update from client %s, through proxy", client.c_str());
+        Packet inner;
+        inner.bytes = std::move(relayed->inner);
+        inner.systemAddress = relayed->client;
+        inner.guid = packet.guid;
+        ReceiveStateUpdate(inner);
+        break;
+    }
+    default: NetworkError("Unhandled relayed message %d from %s", relayed->id, client.c_str()); break;
     }
 }
 

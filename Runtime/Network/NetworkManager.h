@@ -248,6 +248,7 @@ public:
     NetworkTransport::SystemAddress& GetFacilitatorAddress() { return m_FacilitatorAddress; }
     NetworkTransport::SystemAddress& GetConnectionTesterAddress() { return m_ConnectionTesterAddress; }
     NetworkTransport::SystemAddress& GetProxyAddress() { return m_ProxyAddress; }
+    uint16_t GetRelayPort() const { return m_RelayPort; }
 
     // The ping worker: pings queue here and start one per idle frame.
     void QueuePing(Ping* ping) { m_PingWorker.QueuePing(ping); }
@@ -380,6 +381,10 @@ private:
     void ReceiveClientInit(NetworkTransport::Packet& packet);
     void ReceiveServerInitReply(NetworkTransport::Packet& packet);
     void ReceiveStateUpdate(NetworkTransport::Packet& packet);
+    // The relay proxy's answer to the server's relay request, and a client's
+    // packet relayed by the proxy (135), dispatched by its inner id.
+    void ReceiveProxyInitReply(NetworkTransport::Packet& packet);
+    void ReceiveRelayedPacket(NetworkTransport::Packet& packet);
     void HandleDisconnection(NetworkTransport::Packet& packet, int id);
     void RemovePlayer(const NetworkTransport::SystemAddress& address);
     void FailedToConnect(int error);
@@ -432,6 +437,7 @@ private:
     PingWorker m_PingWorker;
     std::unique_ptr<ConnectionTester> m_ConnectionTester;
     int m_ConnectionTesterStatus = -1;
+    uint16_t m_RelayPort = 0;
     std::map<int, KavioGUID> m_PrefabToAsset;
     std::set<std::string> m_RegisteredRPCs;
 };

@@ -359,3 +359,48 @@ TEST_F(MasterServerTest, TheManagerHoldsTheTestersResultUntilForced)
 }
 } // namespace
 } // namespace networktest
+
+namespace networktest
+{
+namespace
+{
+// The proxy's messages reach the server's dispatcher only from the
+// configured proxy address.
+TEST_F(NetworkTest, TheProxysRepliesAndRelayedPacketsAreTakenOnlyFromTheProxy)
+{
+    Side& server = MakeSide("server");
+    Side& client = MakeSide("client");
+    const uint16_t port = StartServer(server);
+    ASSERT_TRUE(ConnectClient(client, server, port));
+    const SystemAddress proxy = Loopback(10746);
+    const SystemAddress stranger = Loopback(10747);
+    server.manager->GetProxyAddress() = proxy;
+    Events().clear();
+
+    server.peer->Inject({136, 0, 0, 0, 1, 0, 0}, stranger);
+    Pump(server);
+    EXPECT_TRUE(EventsOf("server").empty());
+    server.peer->Inject({136, 0, 0, 0, 1, 0, 0}, proxy);
+    Pump(server);
+    server.peer->Inject({136, 0, 0, 0, 1, 0x27, 0x1a}, proxy);
+    Pump(server);
+    EXPECT_EQ(EventsOf("server"), (std::vector<std::string> {"OnServerInitialized -1", "OnServerInitialized -2"}));
+    EXPECT_EQ(server.manager->GetRelayPort(), 10010);
+
+    // A relayed, timestamped disconnection of the connected client's
+    // address: from a stranger nothing, from the proxy the player leaves.
+    const SystemAddress player = server.manager->GetPlayerAddress(1);
+    BitStream header;
+    header.Write(uint8_t(135));
+    header.Write(player);
+    std::vector<uint8_t> relayed(header.GetData(), header.GetData() + header.GetNumberOfBytesUsed());
+    relayed.insert(relayed.end(), {27, 0, 0, 0, 0, 0, 0, 0, 1, 19});
+    server.peer->Inject(relayed, stranger);
+    Pump(server);
+    EXPECT_EQ(server.manager->GetPlayers().size(), 1u);
+    server.peer->Inject(relayed, proxy);
+    Pump(server);
+    EXPECT_TRUE(server.manager->GetPlayers().empty());
+}
+} // namespace
+} // namespace networktest
