@@ -226,6 +226,12 @@ int NetworkManager::ConnectCore(const std::string& ip, int port, const std::stri
 
 void NetworkManager::Disconnect(int timeoutMs, bool resetSecurity)
 {
+    // The host row leaves the master server while the peer can still say so.
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+    {
+        master->UnregisterHost();
+        master->StopQueryPeer();
+    }
     m_Peer->Shutdown(unsigned(std::max(timeoutMs, 0)), 0, NetworkTransport::kLowPriority);
     if (m_PeerType == kNetworkServer || m_PeerType == kNetworkClient)
         SendNetworkEvent(kDisconnectedFromServer, NetworkTransport::kIdDisconnectionNotification);

@@ -200,11 +200,18 @@ TEST_F(MasterServerTest, ARegisteredHostReachesAnotherClientsHostListWithEveryFi
     EXPECT_EQ(entry.guid, std::to_string(host.manager->GetPeer().GetMyGUID().g));
     EXPECT_EQ(EventsOf("player"), (std::vector<std::string> {"OnMasterServerEvent 4"}));
 
-    // Unregistering removes the row: the next query finds none.
+    // The network disconnect unregisters: the row leaves the master server.
     Use(host);
     SetGameManagerAt(kMasterServerInterfaceSlot, &hostMaster);
-    hostMaster.UnregisterHost();
-    ASSERT_TRUE(Run(server, {{&host, &hostMaster}}, [&] { return server.Count(77) == 1; }));
+    host.manager->Disconnect(200, true);
+    EXPECT_EQ(hostMaster.GetRowIdentifier(), -1);
+    EXPECT_FALSE(hostMaster.IsRegistered());
+    for (int i = 0; i < 500 && server.Count(77) == 0; ++i)
+    {
+        server.Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(server.Count(77), 1);
     EXPECT_TRUE(server.tables["kavio-test"].rows.empty());
 }
 
