@@ -231,6 +231,33 @@ TEST_F(MasterServerTest, ADedicatedServerRegistersWithoutCountingItself)
     EXPECT_EQ(row.cells[7].number, 8.0);
 }
 
+TEST_F(MasterServerTest, PeriodicUpdatesSendOnlyAChangedRowWithItsIdentifier)
+{
+    MasterServerDouble server;
+    Side& host = MakeSide("host");
+    StartServer(host, 4);
+    MasterServerInterface& master = MakeMaster(server.port);
+    Use(host);
+    SetGameManagerAt(kMasterServerInterfaceSlot, &master);
+    master.RegisterHost("kavio-test", "Periodic", "");
+    ASSERT_TRUE(Run(server, {{&host, &master}}, [&] { return master.GetRowIdentifier() != -1; }));
+    ASSERT_EQ(server.Count(76), 1);
+
+    // Past the update rate with nothing changed: nothing is sent.
+    s_Seconds += 11;
+    Run(server, {{&host, &master}}, [&] { return server.Count(76) > 1; });
+    EXPECT_EQ(server.Count(76), 1);
+
+    // A password on the game's peer changes the row: sent at the next frame,
+    // with the row's identifier, to the same row.
+    host.manager->GetPeer().SetIncomingPassword("secret", 6);
+    ASSERT_TRUE(Run(server, {{&host, &master}}, [&] { return server.Count(76) == 2; }));
+    const DatabaseTable& table = server.tables["kavio-test"];
+    ASSERT_EQ(table.rows.size(), 1u);
+    EXPECT_EQ(table.rows[0].cells[8].number, 1.0);
+    EXPECT_EQ(server.nextRow, 2u);
+}
+
 TEST_F(MasterServerTest, RegistrationIsRefusedWithItsEventsBeforeTheGameRuns)
 {
     Side& host = MakeSide("host");
