@@ -43,6 +43,8 @@ PACKAGES=(
   libyuv-dev
   # the player benchmarks' peak memory (/usr/bin/time) and core pinning (taskset)
   time util-linux
+  # the network services' DNS test: res_query answered from a hosts file
+  libresolv-wrapper
 )
 
 missing=()
