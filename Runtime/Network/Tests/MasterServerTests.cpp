@@ -258,6 +258,22 @@ TEST_F(MasterServerTest, PeriodicUpdatesSendOnlyAChangedRowWithItsIdentifier)
     EXPECT_EQ(server.nextRow, 2u);
 }
 
+TEST_F(MasterServerTest, AnUnsetAddressIsReportedAndStaysOnThisMachine)
+{
+    Side& player = MakeSide("player");
+    auto* master = static_cast<MasterServerInterface*>(ProduceManagerFromCode(int(ClassID::MasterServerInterface)));
+    masters.push_back(master);
+    Use(player);
+    SetGameManagerAt(kMasterServerInterfaceSlot, master);
+    EXPECT_EQ(master->GetIPAddress(), "0.0.0.0");
+    EXPECT_EQ(master->GetPort(), 23466);
+    master->QueryHostList("kavio-test");
+    EXPECT_TRUE(Logged("player", "Cannot resolve master server address, you must be connected to the internet before "
+                                 "using it or set the address to something accessible to you."));
+    master->QueryHostList("");
+    EXPECT_FALSE(Logged("player", "Empty game type given in QueryHostList(), aborting query.")); // still pending
+}
+
 TEST_F(MasterServerTest, RegistrationIsRefusedWithItsEventsBeforeTheGameRuns)
 {
     Side& host = MakeSide("host");
