@@ -387,7 +387,10 @@ void MasterServerInterface::ProcessPacket(const Packet& packet)
             break;
         const SystemAddress previous = m_Address;
         if (manager)
-            manager->GetFacilitatorAddress() = facilitator;
+        {
+            manager->SwitchFacilitator(facilitator);
+            manager->SetMasterServerPreviousAddress(previous);
+        }
         m_Address = master;
         m_RegistrationPending = false;
         m_Registered = false;

@@ -105,6 +105,19 @@ void NetworkManager::SetConnectionTesterAddress(const NetworkTransport::SystemAd
     m_ConnectionTesterStatus = -1;
 }
 
+void NetworkManager::SwitchFacilitator(const NetworkTransport::SystemAddress& address)
+{
+    const bool wasConnected = m_Peer->GetConnectionState(m_FacilitatorAddress) == NetworkTransport::kStateConnected;
+    m_Peer->CloseConnection(m_FacilitatorAddress, true, 0, NetworkTransport::kLowPriority);
+    m_PreviousFacilitator = m_FacilitatorAddress;
+    m_FacilitatorAddress = address;
+    if (!wasConnected)
+        return;
+    const std::string host = address.ToString(false);
+    if (m_Peer->Connect(host.c_str(), address.port, nullptr, 0, 12, 500) != NetworkTransport::kConnectStarted)
+        NetworkReport("Internal problem connecting to new facilitator address");
+}
+
 void NetworkManager::SetPeerFactory(PeerFactory factory)
 {
     s_PeerFactory = factory;

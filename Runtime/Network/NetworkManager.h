@@ -249,6 +249,17 @@ public:
     NetworkTransport::SystemAddress& GetConnectionTesterAddress() { return m_ConnectionTesterAddress; }
     NetworkTransport::SystemAddress& GetProxyAddress() { return m_ProxyAddress; }
     uint16_t GetRelayPort() const { return m_RelayPort; }
+    // The facilitator's address as text with its port ("a.b.c.d:port").
+    std::string GetFacilitatorIPText() const { return m_FacilitatorAddress.ToString(true); }
+    // A redirect of the master server moves the facilitator: the old one is
+    // left, and the new one connected when the old one was.
+    void SwitchFacilitator(const NetworkTransport::SystemAddress& address);
+    // The master server's old address, whose disconnection a server ignores.
+    void SetMasterServerPreviousAddress(const NetworkTransport::SystemAddress& address)
+    {
+        m_MasterServerPreviousAddress = address;
+    }
+    const NetworkTransport::SystemAddress& GetPreviousFacilitatorAddress() const { return m_PreviousFacilitator; }
 
     // The ping worker: pings queue here and start one per idle frame.
     void QueuePing(Ping* ping) { m_PingWorker.QueuePing(ping); }
@@ -438,6 +449,8 @@ private:
     std::unique_ptr<ConnectionTester> m_ConnectionTester;
     int m_ConnectionTesterStatus = -1;
     uint16_t m_RelayPort = 0;
+    NetworkTransport::SystemAddress m_PreviousFacilitator;
+    NetworkTransport::SystemAddress m_MasterServerPreviousAddress;
     std::map<int, KavioGUID> m_PrefabToAsset;
     std::set<std::string> m_RegisteredRPCs;
 };

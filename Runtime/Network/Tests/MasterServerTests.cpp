@@ -306,6 +306,9 @@ TEST_F(MasterServerTest, ARedirectSendsTheQueryToTheNewAddress)
     }));
     EXPECT_EQ(master.GetMasterServerAddress(), moved);
     EXPECT_EQ(player.manager->GetFacilitatorAddress(), Loopback(50005));
+    EXPECT_EQ(player.manager->GetFacilitatorIPText(), "127.0.0.1:50005");
+    EXPECT_EQ(player.manager->GetPreviousFacilitatorAddress().port, 50005);
+    EXPECT_TRUE(player.manager->GetPreviousFacilitatorAddress().IsAddressUnset());
     ASSERT_TRUE(Run(second, {{&player, &master}}, [&] { return !EventsOf("player").empty(); }));
     EXPECT_EQ(EventsOf("player"), (std::vector<std::string> {"OnMasterServerEvent 4"}));
 }
