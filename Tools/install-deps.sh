@@ -45,6 +45,8 @@ PACKAGES=(
   time util-linux
   # the outside check of the Direct3D 11 bytecode builder's containers (tests only)
   vkd3d-compiler spirv-tools
+  # the network services' DNS test: res_query answered from a hosts file
+  libresolv-wrapper
 )
 
 missing=()

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/GameObjectQueries.h"
@@ -21,6 +22,9 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Interfaces/InputInterface.h"
 #include "Runtime/Interfaces/TimeInterface.h"
+#include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Network/NetworkAddresses.h"
+#include "Runtime/Network/ProxyMessages.h"
 #include "Runtime/Network/NetworkLog.h"
 #include "Runtime/Network/NetworkView.h"
 
@@ -71,6 +75,47 @@ NetworkManager::NetworkManager(MemoryLabel label, ObjectCreationMode creationMod
 NetworkManager::~NetworkManager()
 {
     m_Peer->Shutdown(0);
+}
+
+namespace
+{
+int64_t SystemSeconds() { return int64_t(std::time(nullptr)); }
+ConnectionTester::Clock s_ServiceClock = SystemSeconds;
+} // namespace
+
+void NetworkManager::SetServiceClock(ConnectionTester::Clock clock) { s_ServiceClock = clock ? clock : SystemSeconds; }
+
+int NetworkManager::TestConnection(bool natTest, bool force)
+{
+    if (m_ConnectionTesterStatus != -1 && !force)
+        return m_ConnectionTesterStatus;
+    if (!m_ConnectionTester)
+        m_ConnectionTester = std::make_unique<ConnectionTester>(m_ConnectionTesterAddress, s_ServiceClock);
+    m_ConnectionTesterStatus =
+        m_ConnectionTester->Test(natTest, HavePublicAddress(), IsServer(), uint16_t(GetLocalPort()));
+    return m_ConnectionTesterStatus;
+}
+
+void NetworkManager::SetConnectionTesterAddress(const NetworkTransport::SystemAddress& address)
+{
+    m_ConnectionTesterAddress = address;
+    if (!m_ConnectionTester)
+        m_ConnectionTester = std::make_unique<ConnectionTester>(address, s_ServiceClock);
+    m_ConnectionTester->SetAddress(address);
+    m_ConnectionTesterStatus = -1;
+}
+
+void NetworkManager::SwitchFacilitator(const NetworkTransport::SystemAddress& address)
+{
+    const bool wasConnected = m_Peer->GetConnectionState(m_FacilitatorAddress) == NetworkTransport::kStateConnected;
+    m_Peer->CloseConnection(m_FacilitatorAddress, true, 0, NetworkTransport::kLowPriority);
+    m_PreviousFacilitator = m_FacilitatorAddress;
+    m_FacilitatorAddress = address;
+    if (!wasConnected)
+        return;
+    const std::string host = address.ToString(false);
+    if (m_Peer->Connect(host.c_str(), address.port, nullptr, 0, 12, 500) != NetworkTransport::kConnectStarted)
+        NetworkReport("Internal problem connecting to new facilitator address");
 }
 
 void NetworkManager::SetPeerFactory(PeerFactory factory)
@@ -194,6 +239,12 @@ int NetworkManager::ConnectCore(const std::string& ip, int port, const std::stri
 
 void NetworkManager::Disconnect(int timeoutMs, bool resetSecurity)
 {
+    // The host row leaves the master server while the peer can still say so.
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+    {
+        master->UnregisterHost();
+        master->StopQueryPeer();
+    }
     m_Peer->Shutdown(unsigned(std::max(timeoutMs, 0)), 0, NetworkTransport::kLowPriority);
     if (m_PeerType == kNetworkServer || m_PeerType == kNetworkClient)
         SendNetworkEvent(kDisconnectedFromServer, NetworkTransport::kIdDisconnectionNotification);
@@ -254,12 +305,18 @@ void NetworkManager::ResetOnQuit()
     m_ConnectionTesterAddress = ServiceAddress(kConnectionTesterPort);
     m_MaxConnections = 0;
     m_ProxyAddress = ServiceAddress(kProxyPort);
+    m_PingWorker.Stop();
+    m_ConnectionTester.reset();
+    m_ConnectionTesterStatus = -1;
 }
 
 // ---- the pump and the dispatcher ------------------------------------------------
 
 void NetworkManager::NetworkUpdate()
 {
+    m_PingWorker.Update();
+    if (m_ConnectionTester)
+        m_ConnectionTesterStatus = m_ConnectionTester->Update();
     m_CurrentPacket = nullptr;
     std::unique_ptr<Packet> packet;
     if (m_MessageQueueRunning)
@@ -319,6 +376,14 @@ void NetworkManager::FailedToConnect(int error)
 void NetworkManager::ProcessPacket(Packet& packet)
 {
     using namespace NetworkTransport;
+    // The master server talks to the game's peer for host registration.
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr();
+        master && !master->GetMasterServerAddress().IsAddressUnset() &&
+        packet.systemAddress == master->GetMasterServerAddress())
+    {
+        master->ProcessPacket(packet);
+        return;
+    }
     const int id = PacketID(packet);
     const std::string sender = packet.systemAddress.ToString();
     switch (id)
@@ -345,6 +410,10 @@ void NetworkManager::ProcessPacket(Packet& packet)
         FailedToConnect(kNetworkAlreadyConnectedToAnotherServer);
         break;
     case kIdNewIncomingConnection:
+        // The tester reaching the listen port answers the public-address test.
+        if (m_ConnectionTester && packet.systemAddress.address == m_ConnectionTester->GetAddress().address &&
+            m_ConnectionTester->ReachedGamePort())
+            m_ConnectionTesterStatus = m_ConnectionTester->GetStatus();
         if (IsServer())
             NetworkInfo("New connection established (%s)", sender.c_str());
         else
@@ -401,7 +470,71 @@ void NetworkManager::ProcessPacket(Packet& packet)
         else
             NetworkError("Unhandled message %d from %s", id, sender.c_str());
         break;
+    case kProxyServerInit:
+    case kProxyRelayedToServer:
+        // Relay traffic is taken only from the configured proxy: anyone else
+        // could otherwise speak for any client address.
+        if (m_ProxyAddress.IsAddressUnset() || packet.systemAddress != m_ProxyAddress)
+            NetworkError("Unhandled message %d from %s", id, sender.c_str());
+        else if (id == kProxyServerInit)
+            ReceiveProxyInitReply(packet);
+        else
+            ReceiveRelayedPacket(packet);
+        break;
     default: NetworkError("Unhandled message %d from %s", id, sender.c_str()); break;
+    }
+}
+
+void NetworkManager::ReceiveProxyInitReply(Packet& packet)
+{
+    const std::optional<ProxyServerInitReply> reply = ReadProxyServerInitReply(packet.data(), packet.length());
+    if (!reply)
+        return;
+    NetworkLog("Proxy version %d", int(reply->version));
+    if (reply->relayPort == 0)
+    {
+        NetworkLog("Failed to initialize relay service from proxy server. No available ports reported.");
+        SendNetworkEvent(kServerInitialized, -1);
+        return;
+    }
+    m_RelayPort = reply->relayPort;
+    NetworkLog("Successfully initialized relay service from proxy server. Using port %u.", unsigned(m_RelayPort));
+    SendNetworkEvent(kServerInitialized, -2);
+}
+
+void NetworkManager::ReceiveRelayedPacket(Packet& packet)
+{
+    std::optional<RelayedPacket> relayed = ReadRelayedPacket(packet.data(), packet.length());
+    if (!relayed || !IsServer())
+        return;
+    const std::string client = relayed->client.ToString();
+    switch (relayed->id)
+    {
+    case NetworkTransport::kIdRemoteProcedureCall:
+    {
+        const std::string error =
+            m_Peer->HandleRPCPacket(relayed->inner.data(), relayed->inner.size(), relayed->client);
+        if (!error.empty())
+            NetworkError("Error receiving proxy RPC: %s", error.c_str());
+        break;
+    }
+    case NetworkTransport::kIdDisconnectionNotification:
+        NetworkInfo("A proxied client has disconnected from this server. Player ID %d, IP %s",
+                    GetPlayerID(relayed->client), client.c_str());
+        RemovePlayer(relayed->client);
+        break;
+    case kNetworkStateUpdate:
+    case kNetworkInitialState:
+    {
+        NetworkLog("State update from client %s, through proxy", client.c_str());
+        Packet inner;
+        inner.bytes = std::move(relayed->inner);
+        inner.systemAddress = relayed->client;
+        inner.guid = packet.guid;
+        ReceiveStateUpdate(inner);
+        break;
+    }
+    default: NetworkError("Unhandled relayed message %d from %s", relayed->id, client.c_str()); break;
     }
 }
 
@@ -979,4 +1112,5 @@ void RegisterNetworkManagerClass()
     RegisterClassImplementation(int(ClassID::NetworkManager),
                                 ClassCallbacks {RegisterClass_NetworkManager, nullptr, nullptr, nullptr});
     RegisterNetworkViewClass();
+    RegisterMasterServerInterfaceClass();
 }

@@ -44,6 +44,8 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Network/ConnectionTester.h"
+#include "Runtime/Network/NetworkPing.h"
 #include "Runtime/Network/NetworkStateView.h"
 #include "Runtime/Network/NetworkViewID.h"
 #include "Runtime/Network/NetworkViewIDAllocator.h"
@@ -246,6 +248,29 @@ public:
     NetworkTransport::SystemAddress& GetFacilitatorAddress() { return m_FacilitatorAddress; }
     NetworkTransport::SystemAddress& GetConnectionTesterAddress() { return m_ConnectionTesterAddress; }
     NetworkTransport::SystemAddress& GetProxyAddress() { return m_ProxyAddress; }
+    uint16_t GetRelayPort() const { return m_RelayPort; }
+    // The facilitator's address as text with its port ("a.b.c.d:port").
+    std::string GetFacilitatorIPText() const { return m_FacilitatorAddress.ToString(true); }
+    // A redirect of the master server moves the facilitator: the old one is
+    // left, and the new one connected when the old one was.
+    void SwitchFacilitator(const NetworkTransport::SystemAddress& address);
+    // The master server's old address, whose disconnection a server ignores.
+    void SetMasterServerPreviousAddress(const NetworkTransport::SystemAddress& address)
+    {
+        m_MasterServerPreviousAddress = address;
+    }
+    const NetworkTransport::SystemAddress& GetPreviousFacilitatorAddress() const { return m_PreviousFacilitator; }
+
+    // The ping worker: pings queue here and start one per idle frame.
+    void QueuePing(Ping* ping) { m_PingWorker.QueuePing(ping); }
+    PingWorker& GetPingWorker() { return m_PingWorker; }
+
+    // The connection tester (created on first use): a stored final status
+    // is returned until a forced test; the frame update stores the tester's.
+    int TestConnection(bool natTest, bool force);
+    void SetConnectionTesterAddress(const NetworkTransport::SystemAddress& address);
+    // The tester's seconds clock (tests move their own; null: the system's).
+    static void SetServiceClock(ConnectionTester::Clock clock);
 
     // ---- view ids and views ---------------------------------------------------
     NetworkViewID AllocateViewID();
@@ -367,6 +392,10 @@ private:
     void ReceiveClientInit(NetworkTransport::Packet& packet);
     void ReceiveServerInitReply(NetworkTransport::Packet& packet);
     void ReceiveStateUpdate(NetworkTransport::Packet& packet);
+    // The relay proxy's answer to the server's relay request, and a client's
+    // packet relayed by the proxy (135), dispatched by its inner id.
+    void ReceiveProxyInitReply(NetworkTransport::Packet& packet);
+    void ReceiveRelayedPacket(NetworkTransport::Packet& packet);
     void HandleDisconnection(NetworkTransport::Packet& packet, int id);
     void RemovePlayer(const NetworkTransport::SystemAddress& address);
     void FailedToConnect(int error);
@@ -416,6 +445,12 @@ private:
     NetworkTransport::SystemAddress m_FacilitatorAddress;
     NetworkTransport::SystemAddress m_ConnectionTesterAddress;
     NetworkTransport::SystemAddress m_ProxyAddress;
+    PingWorker m_PingWorker;
+    std::unique_ptr<ConnectionTester> m_ConnectionTester;
+    int m_ConnectionTesterStatus = -1;
+    uint16_t m_RelayPort = 0;
+    NetworkTransport::SystemAddress m_PreviousFacilitator;
+    NetworkTransport::SystemAddress m_MasterServerPreviousAddress;
     std::map<int, KavioGUID> m_PrefabToAsset;
     std::set<std::string> m_RegisteredRPCs;
 };

@@ -276,7 +276,9 @@ protected:
             {
                 for (const MessageIdentifier* message : {&kServerInitialized, &kPlayerConnected, &kConnectedToServer,
                                                          &kPlayerDisconnected, &kDisconnectedFromServer,
-                                                         &kFailedToConnect})
+                                                         &kFailedToConnect, &kMasterServerEvent,
+                                                         &kFailedToConnectToMasterServer,
+                                                         &kDisconnectedFromMasterServer})
                     RegisterMessageHandler(kProbeClassID, *message, RecordEvent, message->parameterKind);
                 GameObjectClassStartup::AfterInitializeClasses();
             }
