@@ -163,8 +163,59 @@ public:
     float GetWavingGrassAmount() const { return m_WavingGrassAmount; }
     float GetWavingGrassSpeed() const { return m_WavingGrassSpeed; }
     const std::vector<PPtr<Texture2D>>& GetPreloadTextureAtlasData() const { return m_PreloadTextureAtlasData; }
+    void SetWavingGrassTint(const ColorRGBA& tint) { m_WavingGrassTint = tint; }
+    void SetWavingGrassStrength(float value) { m_WavingGrassStrength = value; }
+    void SetWavingGrassAmount(float value) { m_WavingGrassAmount = value; }
+    void SetWavingGrassSpeed(float value) { m_WavingGrassSpeed = value; }
+
+    // ---- the detail grid and its layers (DetailDatabase.cpp) ----
+    // Detail texels per side: patches per side x texels per patch side.
+    int GetResolution() const { return m_PatchCount * m_PatchSamples; }
+    // All counts are lost: the grid becomes fresh empty patches.
+    void SetDetailResolution(int resolution, int resolutionPerPatch);
+    // The distinct prototype indices used in the rectangle (detail texels),
+    // written to `out` in increasing order when given; their number.
+    int GetSupportedLayers(int xBase, int zBase, int width, int height, int* out) const;
+    // out[(z - zBase) x width + (x - xBase)]; texels without the layer are
+    // left as they are.
+    void GetLayer(int xBase, int zBase, int width, int height, int prototype, int* out) const;
+    void SetLayers(int xBase, int zBase, int width, int height, int prototype, const int* in);
+    bool IsPatchEmpty(int px, int pz) const;
+    bool IsPatchDirty(int px, int pz) const;
+    void ResetDirtyDetails();
+    void RemoveDetailPrototype(int index);
+
+    // The instances a texel of `count` objects yields at `density` (0..1)
+    // through the ordered dither of its column x and row z.
+    static int InstancesOfTexel(int x, int z, int count, float density);
+    static int DitherEntry(int x, int z);
+    // Vertices and indices of the patch's mesh of one render mode, at most
+    // kMaxPatchVertices vertices (0, 0 when there is nothing to draw).
+    enum { kMaxPatchVertices = 50000 };
+    void CountPatchMesh(int px, int pz, int renderMode, float density, int& vertices, int& indices) const;
+
+    // The generator every texel of a patch mesh is reseeded from: a
+    // xorshift128 over four 32-bit words.
+    struct Random
+    {
+        uint32_t x = 0, y = 1, z = 0x6C078966u, w = 0x714ACB3Fu;
+        void Seed(uint32_t value);
+        uint32_t Next();
+        // In [0, 1].
+        float NextFloat();
+    };
 
 private:
+    // The patches a rectangle of detail texels touches, clamped to the grid.
+    struct PatchRange
+    {
+        int px0, px1, pz0, pz1;
+    };
+    PatchRange RangeOf(int xBase, int zBase, int width, int height) const;
+    // The rectangle's part inside patch (px, pz); false when empty.
+    bool LocalRect(int px, int pz, int xBase, int zBase, int width, int height, int& x0, int& x1, int& z0,
+                   int& z1) const;
+
     TerrainData* m_Owner;
     TreeDatabase* m_TreeDatabase;
     std::vector<DetailPatch> m_Patches;

@@ -59,6 +59,7 @@ void RegisterBindingUnit_KavioEngineTextAsset();
 void RegisterBindingUnit_KavioEngineWWW();
 void RegisterBindingUnit_KavioEngineProceduralMaterial();
 void RegisterBindingUnit_KavioEngineWindZone();
+void RegisterBindingUnit_KavioEngineTerrain();
 
 enum { kScriptingBindingUnitCount = 43 };
 
