@@ -135,7 +135,34 @@ public:
     std::vector<TreePrototype>& GetTreePrototypes() { return m_TreePrototypes; }
     const std::vector<TreePrototype>& GetTreePrototypes() const { return m_TreePrototypes; }
 
+    // The size of one prototype's mesh as the tree renderers use it.
+    struct Dimensions
+    {
+        float treeHeight = 1.0f;
+        float treeTop = 1.0f;
+        float treeWidth = 1.0f;
+        float widthToHeightRatio = 1.0f;
+        AABB bounds = AABB(Vector3f::zero, Vector3f::zero);
+        void SetBounds(const AABB& meshBounds);
+    };
+
+    // ---- instances (TreeDatabase.cpp) ----
+    // Positions clamped into the terrain; instances of no prototype removed,
+    // one error per removed index.
+    void ValidateTrees();
+    // After the instance list was replaced: validated, then announced.
+    void UpdateTreeInstances();
+    // False (and an error) for an index of no prototype; the new tree stands
+    // on the ground.
+    bool AddTree(const TreeInstance& tree);
+    // The trees of `prototype` (-1 every one) within `radius` of (x, z), in
+    // normalised terrain coordinates; their number.
+    int RemoveTrees(const Vector2f& position, float radius, int prototype);
+    void RecalculateTreePositions();
+
 private:
+    float NormalizedGroundHeight(float x, float z) const;
+
     friend class DetailDatabase;
     TerrainData* m_Owner;
     std::vector<TreeInstance> m_Instances;

@@ -240,6 +240,7 @@ void TerrainData_Internal_SetHeights(MonoObject* self, int xBase, int zBase, int
         return;
     data->GetHeightmap().SetHeights(xBase, zBase, width, height,
                                     static_cast<const float*>(GetArrayElementAddress(heights, sizeof(float), 0)), false);
+    data->GetTreeDatabase().RecalculateTreePositions();
 }
 
 template <float (DetailDatabase::*Get)() const>
@@ -342,7 +343,7 @@ void TerrainData_set_treeInstances(MonoObject* self, MonoArray* array)
     if (!trees.empty())
         std::memcpy(trees.data(), GetArrayElementAddress(array, sizeof(TreeInstance), 0),
                     trees.size() * sizeof(TreeInstance));
-    data->UpdateUsers(kTreeInstancesChanged);
+    data->GetTreeDatabase().UpdateTreeInstances();
 }
 
 int TerrainData_get_alphamapLayers(MonoObject* self)
