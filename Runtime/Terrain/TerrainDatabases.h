@@ -159,6 +159,8 @@ public:
     // normalised terrain coordinates; their number.
     int RemoveTrees(const Vector2f& position, float radius, int prototype);
     void RecalculateTreePositions();
+    // The prototypes replaced; the instances validated against them.
+    void SetTreePrototypes(const std::vector<TreePrototype>& prototypes);
 
 private:
     float NormalizedGroundHeight(float x, float z) const;

@@ -92,3 +92,11 @@ void TreeDatabase::RecalculateTreePositions()
         tree.position.y = NormalizedGroundHeight(tree.position.x, tree.position.z);
     UpdateTreeInstances();
 }
+
+void TreeDatabase::SetTreePrototypes(const std::vector<TreePrototype>& prototypes)
+{
+    m_TreePrototypes = prototypes;
+    ValidateTrees();
+    if (m_Owner)
+        m_Owner->UpdateUsers(kTerrainRebuildAll);
+}

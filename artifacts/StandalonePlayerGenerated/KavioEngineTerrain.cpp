@@ -459,6 +459,53 @@ void TerrainData_set_splatPrototypes(MonoObject* self, MonoArray* array)
     data->GetSplatDatabase().SetSplatPrototypes(prototypes);
 }
 
+// The managed TreePrototype: the prefab (a wrapper) and the bend factor.
+struct ManagedTreePrototype
+{
+    MonoObject* prefab;
+    float bendFactor;
+};
+
+ManagedTreePrototype& TreeFields(MonoObject* instance)
+{
+    return *reinterpret_cast<ManagedTreePrototype*>(reinterpret_cast<char*>(instance) +
+                                                    GetScriptingLayout().objectHeaderSize);
+}
+
+void ConvertTreePrototypeToManaged(const TreePrototype& prototype, MonoObject* instance)
+{
+    ManagedTreePrototype& fields = TreeFields(instance);
+    KAVIO_RUNTIME.mono_gc_wbarrier_generic_store(&fields.prefab, ScriptingWrapperFor(prototype.prefab.Resolve()));
+    fields.bendFactor = prototype.bendFactor;
+}
+
+void ConvertTreePrototypeFromManaged(MonoObject* instance, TreePrototype& prototype)
+{
+    const ManagedTreePrototype& fields = TreeFields(instance);
+    prototype.prefab = PPtr<Kavio::GameObject>(Scripting::GetReferenceArgument(fields.prefab));
+    prototype.bendFactor = fields.bendFactor;
+}
+
+MonoArray* TerrainData_get_treePrototypes(MonoObject* self)
+{
+    TerrainData* data = GetReceiver<TerrainData>(self);
+    if (!data)
+        return nullptr;
+    return ClassArrayFromVector(data->GetTreeDatabase().GetTreePrototypes(), GetEngineClass("TreePrototype"),
+                                &ConvertTreePrototypeToManaged);
+}
+
+void TerrainData_set_treePrototypes(MonoObject* self, MonoArray* array)
+{
+    TerrainData* data = GetReceiver<TerrainData>(self);
+    if (!data)
+        return;
+    std::vector<TreePrototype> prototypes;
+    if (!ArrayToVectorConverted(array, prototypes, &ConvertTreePrototypeFromManaged))
+        return;
+    data->GetTreeDatabase().SetTreePrototypes(prototypes);
+}
+
 #define SETTING(Type, Name) \
     reinterpret_cast<const void*>(&GetSetting<Type, &TerrainInstance::Get##Name>), \
         reinterpret_cast<const void*>(&SetSetting<Type, &TerrainInstance::Set##Name>)
@@ -543,6 +590,8 @@ const char* const kNames[] = {
     "KavioEngine.TerrainData::set_alphamapResolution",
     "KavioEngine.TerrainData::get_alphamapTextureCount",
     "KavioEngine.TerrainData::GetAlphamapTexture",
+    "KavioEngine.TerrainData::get_treePrototypes",
+    "KavioEngine.TerrainData::set_treePrototypes",
     "KavioEngine.TerrainData::get_splatPrototypes",
     "KavioEngine.TerrainData::set_splatPrototypes",
     nullptr,
@@ -601,7 +650,7 @@ const void* const kFunctions[] = {
     FN(TerrainData_get_treeInstances), FN(TerrainData_set_treeInstances), FN(TerrainData_get_alphamapLayers),
     FN(TerrainData_GetAlphamaps), FN(TerrainData_get_alphamapResolution), FN(TerrainData_set_alphamapResolution),
     FN(TerrainData_get_alphamapTextureCount), FN(TerrainData_GetAlphamapTexture),
-    FN(TerrainData_get_splatPrototypes), FN(TerrainData_set_splatPrototypes),
+    FN(TerrainData_get_treePrototypes), FN(TerrainData_set_treePrototypes), FN(TerrainData_get_splatPrototypes), FN(TerrainData_set_splatPrototypes),
 #undef FN
     nullptr,
 };

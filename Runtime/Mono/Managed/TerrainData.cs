@@ -20,6 +20,16 @@ namespace KavioEngine
         public Vector2 tileOffset { get { return m_TileOffset; } set { m_TileOffset = value; } }
     }
 
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed partial class TreePrototype
+    {
+        internal GameObject m_Prefab;
+        internal float m_BendFactor;
+
+        public GameObject prefab { get { return m_Prefab; } set { m_Prefab = value; } }
+        public float bendFactor { get { return m_BendFactor; } set { m_BendFactor = value; } }
+    }
+
     public sealed partial class TerrainData : Object
     {
         public TerrainData() { Internal_Create(this); }
@@ -63,6 +73,7 @@ namespace KavioEngine
         }
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Internal_SetDetailLayer(int xBase, int yBase, int totalWidth, int totalHeight, int detailIndex, int[,] data);
 
+        public extern TreePrototype[] treePrototypes { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern TreeInstance[] treeInstances { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
         public extern int alphamapLayers { [MethodImpl(MethodImplOptions.InternalCall)] get; }

@@ -81,6 +81,7 @@ TEST_F(TerrainBindingsTest, ANullTreeArrayRaisesAndKeepsTheTrees)
     EXPECT_EQ(r.exceptionType, "System.NullReferenceException");
     EXPECT_EQ(r.exceptionMessage, "(null)");
     EXPECT_EQ(CallStatic(kCalls, "TreeCount").Int(), 2);
+    EXPECT_EQ(CallStatic(kCalls, "SetInvalidTrees").Int(), 0);
 }
 
 TEST_F(TerrainBindingsTest, ADestroyedSplatTextureIsStoredAsNone)

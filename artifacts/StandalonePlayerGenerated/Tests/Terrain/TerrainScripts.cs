@@ -40,9 +40,20 @@ namespace TerrainTests
 
         public static int SetTrees(int count)
         {
+            s_Data.treePrototypes = new TreePrototype[] { new TreePrototype() };
             TreeInstance[] trees = new TreeInstance[count];
             for (int i = 0; i < count; ++i)
                 trees[i].widthScale = 1.0f + i;
+            s_Data.treeInstances = trees;
+            return s_Data.treeInstances.Length;
+        }
+        // Trees of prototypes 5, 7, 5 with one prototype: all go.
+        public static int SetInvalidTrees()
+        {
+            TreeInstance[] trees = new TreeInstance[3];
+            trees[0].prototypeIndex = 5;
+            trees[1].prototypeIndex = 7;
+            trees[2].prototypeIndex = 5;
             s_Data.treeInstances = trees;
             return s_Data.treeInstances.Length;
         }
