@@ -243,3 +243,21 @@ void DetailDatabase::CountPatchMesh(int px, int pz, int renderMode, float densit
     if (vertices == 0 || indices == 0)
         vertices = indices = 0;
 }
+
+void DetailDatabase::SetBillboardQuad(DetailPrototype& prototype)
+{
+    prototype.vertices = {Vector3f(-0.5f, 0.0f, 0.0f), Vector3f(-0.5f, 1.0f, 0.0f), Vector3f(0.5f, 1.0f, 0.0f),
+                          Vector3f(0.5f, 0.0f, 0.0f)};
+    prototype.uvs = {Vector2f(0.0f, 0.0f), Vector2f(0.0f, 1.0f), Vector2f(1.0f, 1.0f), Vector2f(1.0f, 0.0f)};
+    // The quad's foot is darker and transparent, so grass fades into the
+    // ground.
+    prototype.colors = {PackedColorRGBA(160, 160, 160, 0), PackedColorRGBA(255, 255, 255, 255),
+                        PackedColorRGBA(255, 255, 255, 255), PackedColorRGBA(160, 160, 160, 0)};
+    prototype.triangles = {0, 1, 2, 2, 3, 0};
+}
+
+void DetailDatabase::MapIntoAtlas(DetailPrototype& prototype, const Rectf& rect)
+{
+    for (Vector2f& uv : prototype.uvs)
+        uv = Vector2f(rect.x + rect.width * uv.x, rect.y + rect.height * uv.y);
+}

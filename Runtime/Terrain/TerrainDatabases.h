@@ -10,6 +10,7 @@
 
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Objects/PPtr.h"
@@ -222,6 +223,13 @@ public:
     // kMaxPatchVertices vertices (0, 0 when there is nothing to draw).
     enum { kMaxPatchVertices = 50000 };
     void CountPatchMesh(int px, int pz, int renderMode, float density, int& vertices, int& indices) const;
+
+    // A texture prototype's cached mesh: the billboard quad (normals left
+    // as they were).
+    static void SetBillboardQuad(DetailPrototype& prototype);
+    // The cached texture coordinates moved into the prototype's atlas
+    // rectangle.
+    static void MapIntoAtlas(DetailPrototype& prototype, const Rectf& rect);
 
     // The generator every texel of a patch mesh is reseeded from: a
     // xorshift128 over four 32-bit words.

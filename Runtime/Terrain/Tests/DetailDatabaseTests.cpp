@@ -184,4 +184,20 @@ TEST(DetailDatabaseTest, APatchMeshNeverExceeds50000Vertices)
     EXPECT_EQ(vertices, 2 * 4 + 3 * 7);
     EXPECT_EQ(indices, 2 * 6 + 3 * 9);
 }
+TEST(DetailDatabaseTest, ATexturePrototypesQuadTakesItsAtlasRectangle)
+{
+    DetailPrototype grass;
+    DetailDatabase::SetBillboardQuad(grass);
+    ASSERT_EQ(grass.vertices.size(), 4u);
+    EXPECT_EQ(grass.vertices[1], Vector3f(-0.5f, 1.0f, 0.0f));
+    EXPECT_EQ(grass.triangles, std::vector<uint16_t>({0, 1, 2, 2, 3, 0}));
+    EXPECT_EQ(grass.colors[0].r, 160);
+    EXPECT_EQ(grass.colors[0].a, 0);
+    EXPECT_EQ(grass.colors[2].a, 255);
+    DetailDatabase::MapIntoAtlas(grass, Rectf(0.5f, 0.0f, 0.25f, 1.0f));
+    const Vector2f expected[4] = {Vector2f(0.5f, 0.0f), Vector2f(0.5f, 1.0f), Vector2f(0.75f, 1.0f),
+                                  Vector2f(0.75f, 0.0f)};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(grass.uvs[size_t(i)], expected[i]) << i;
+}
 } // namespace
