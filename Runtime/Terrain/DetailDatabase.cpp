@@ -68,10 +68,13 @@ DetailDatabase::PatchRange DetailDatabase::RangeOf(int xBase, int zBase, int wid
 bool DetailDatabase::LocalRect(int px, int pz, int xBase, int zBase, int width, int height, int& x0, int& x1, int& z0,
                                int& z1) const
 {
+    // The start clamps to S, not S - 1: a rectangle beyond the grid's edge
+    // then touches no texel of the last patch (which would be read from or
+    // written to a place before the caller's array).
     const int s = m_PatchSamples;
-    x0 = std::clamp(xBase - px * s, 0, s - 1);
+    x0 = std::clamp(xBase - px * s, 0, s);
     x1 = std::clamp(xBase + width - px * s, 0, s);
-    z0 = std::clamp(zBase - pz * s, 0, s - 1);
+    z0 = std::clamp(zBase - pz * s, 0, s);
     z1 = std::clamp(zBase + height - pz * s, 0, s);
     return x0 < x1 && z0 < z1;
 }

@@ -70,6 +70,23 @@ TEST_F(DetailLayersTest, CountsAreClampedToAByteAndAnEmptiedLayerLeavesThePatch)
     EXPECT_TRUE(m_Details.GetPatches()[1].layerIndices.empty());
 }
 
+// A rectangle starting beyond the grid's edge touches nothing (the last
+// patch's last texel would lie before the caller's array).
+TEST_F(DetailLayersTest, ARectangleBeyondTheGridTouchesNoTexel)
+{
+    const int in[4] = {9, 9, 9, 9};
+    m_Details.SetLayers(40, 40, 2, 2, 1, in);
+    EXPECT_TRUE(m_Details.IsPatchEmpty(3, 3));
+    int out[4] = {7, 7, 7, 7};
+    const int one = 1;
+    m_Details.SetLayers(31, 31, 1, 1, 1, &one);
+    m_Details.GetLayer(40, 40, 2, 2, 1, out);
+    EXPECT_EQ(out[0], 7);
+    EXPECT_EQ(m_Details.GetSupportedLayers(40, 40, 2, 2, nullptr), 0);
+    m_Details.GetLayer(31, 31, 1, 1, 1, out);
+    EXPECT_EQ(out[0], 1);
+}
+
 TEST_F(DetailLayersTest, SupportedLayersOfTwoPatchesComeInIncreasingOrder)
 {
     const int one = 1;
