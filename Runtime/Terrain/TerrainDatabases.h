@@ -10,6 +10,7 @@
 
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Objects/PPtr.h"
@@ -135,7 +136,36 @@ public:
     std::vector<TreePrototype>& GetTreePrototypes() { return m_TreePrototypes; }
     const std::vector<TreePrototype>& GetTreePrototypes() const { return m_TreePrototypes; }
 
+    // The size of one prototype's mesh as the tree renderers use it.
+    struct Dimensions
+    {
+        float treeHeight = 1.0f;
+        float treeTop = 1.0f;
+        float treeWidth = 1.0f;
+        float widthToHeightRatio = 1.0f;
+        AABB bounds = AABB(Vector3f::zero, Vector3f::zero);
+        void SetBounds(const AABB& meshBounds);
+    };
+
+    // ---- instances (TreeDatabase.cpp) ----
+    // Positions clamped into the terrain; instances of no prototype removed,
+    // one error per removed index.
+    void ValidateTrees();
+    // After the instance list was replaced: validated, then announced.
+    void UpdateTreeInstances();
+    // False (and an error) for an index of no prototype; the new tree stands
+    // on the ground.
+    bool AddTree(const TreeInstance& tree);
+    // The trees of `prototype` (-1 every one) within `radius` of (x, z), in
+    // normalised terrain coordinates; their number.
+    int RemoveTrees(const Vector2f& position, float radius, int prototype);
+    void RecalculateTreePositions();
+    // The prototypes replaced; the instances validated against them.
+    void SetTreePrototypes(const std::vector<TreePrototype>& prototypes);
+
 private:
+    float NormalizedGroundHeight(float x, float z) const;
+
     friend class DetailDatabase;
     TerrainData* m_Owner;
     std::vector<TreeInstance> m_Instances;
@@ -163,8 +193,66 @@ public:
     float GetWavingGrassAmount() const { return m_WavingGrassAmount; }
     float GetWavingGrassSpeed() const { return m_WavingGrassSpeed; }
     const std::vector<PPtr<Texture2D>>& GetPreloadTextureAtlasData() const { return m_PreloadTextureAtlasData; }
+    void SetWavingGrassTint(const ColorRGBA& tint) { m_WavingGrassTint = tint; }
+    void SetWavingGrassStrength(float value) { m_WavingGrassStrength = value; }
+    void SetWavingGrassAmount(float value) { m_WavingGrassAmount = value; }
+    void SetWavingGrassSpeed(float value) { m_WavingGrassSpeed = value; }
+
+    // ---- the detail grid and its layers (DetailDatabase.cpp) ----
+    // Detail texels per side: patches per side x texels per patch side.
+    int GetResolution() const { return m_PatchCount * m_PatchSamples; }
+    // All counts are lost: the grid becomes fresh empty patches.
+    void SetDetailResolution(int resolution, int resolutionPerPatch);
+    // The distinct prototype indices used in the rectangle (detail texels),
+    // written to `out` in increasing order when given; their number.
+    int GetSupportedLayers(int xBase, int zBase, int width, int height, int* out) const;
+    // out[(z - zBase) x width + (x - xBase)]; texels without the layer are
+    // left as they are.
+    void GetLayer(int xBase, int zBase, int width, int height, int prototype, int* out) const;
+    void SetLayers(int xBase, int zBase, int width, int height, int prototype, const int* in);
+    bool IsPatchEmpty(int px, int pz) const;
+    bool IsPatchDirty(int px, int pz) const;
+    void ResetDirtyDetails();
+    void RemoveDetailPrototype(int index);
+
+    // The instances a texel of `count` objects yields at `density` (0..1)
+    // through the ordered dither of its column x and row z.
+    static int InstancesOfTexel(int x, int z, int count, float density);
+    static int DitherEntry(int x, int z);
+    // Vertices and indices of the patch's mesh of one render mode, at most
+    // kMaxPatchVertices vertices (0, 0 when there is nothing to draw).
+    enum { kMaxPatchVertices = 50000 };
+    void CountPatchMesh(int px, int pz, int renderMode, float density, int& vertices, int& indices) const;
+
+    // A texture prototype's cached mesh: the billboard quad (normals left
+    // as they were).
+    static void SetBillboardQuad(DetailPrototype& prototype);
+    // The cached texture coordinates moved into the prototype's atlas
+    // rectangle.
+    static void MapIntoAtlas(DetailPrototype& prototype, const Rectf& rect);
+
+    // The generator every texel of a patch mesh is reseeded from: a
+    // xorshift128 over four 32-bit words.
+    struct Random
+    {
+        uint32_t x = 0, y = 1, z = 0x6C078966u, w = 0x714ACB3Fu;
+        void Seed(uint32_t value);
+        uint32_t Next();
+        // In [0, 1].
+        float NextFloat();
+    };
 
 private:
+    // The patches a rectangle of detail texels touches, clamped to the grid.
+    struct PatchRange
+    {
+        int px0, px1, pz0, pz1;
+    };
+    PatchRange RangeOf(int xBase, int zBase, int width, int height) const;
+    // The rectangle's part inside patch (px, pz); false when empty.
+    bool LocalRect(int px, int pz, int xBase, int zBase, int width, int height, int& x0, int& x1, int& z0,
+                   int& z1) const;
+
     TerrainData* m_Owner;
     TreeDatabase* m_TreeDatabase;
     std::vector<DetailPatch> m_Patches;

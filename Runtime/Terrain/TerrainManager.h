@@ -72,6 +72,7 @@ public:
     // Reported to scripts; setting it has no effect.
     int GetLightmapSize() const { return m_LightmapSize; }
     float GetDetailObjectDistance() const { return m_DetailObjectDistance; }
+    void SetDetailObjectDistance(float distance) { m_DetailObjectDistance = distance; }
     float GetDetailObjectDensity() const { return m_DetailObjectDensity; }
     void SetDetailObjectDensity(float density);
     int GetPendingChangeFlags() const { return m_PendingChanges; }

@@ -193,6 +193,8 @@ public:
             return Part(w);
         else if (keyword == "field" && n >= 4)
             return Field(w);
+        else if (keyword == "terrain" && n == 2)
+            return TerrainLine(w[1]);
         else if (keyword == "light" && n >= 2)
             return LightLine(w);
         else if (keyword == "camera")
@@ -979,6 +981,40 @@ private:
             return "the skybox '" + w[1] + "' is no Material asset of the scene";
         scene.renderSettings.given = true;
         scene.renderSettings.skyboxMaterial = asset;
+        return std::string();
+    }
+
+    // terrain DATA: the engine's Terrain script component drawing that
+    // terrain data (its script described once for the game).
+    std::string TerrainLine(const std::string& data)
+    {
+        if (!m_InObject)
+            return "'terrain' belongs to a game object";
+        SceneDescription& scene = m_Out.scenes.back();
+        const int asset = FindAsset(scene, data);
+        if (asset < 0 || scene.sharedAssets[size_t(asset)].classID != int(ClassID::TerrainData))
+            return "the terrain '" + data + "' is no TerrainData asset of the scene";
+        bool described = false;
+        for (const MonoScriptDescription& script : m_Out.scripts)
+            described = described || (script.nameSpace == "KavioEngine" && script.className == "Terrain");
+        if (!described)
+        {
+            MonoScriptDescription script;
+            script.className = "Terrain";
+            script.nameSpace = "KavioEngine";
+            script.assemblyName = kEngineAssembly;
+            script.line = m_Line;
+            m_Out.scripts.push_back(script);
+        }
+        GameObjectDescription& object = scene.gameObjects.back();
+        object.scripts.push_back("KavioEngine.Terrain");
+        ScriptFieldDescription field;
+        field.field = "m_TerrainData";
+        field.kind = ScriptFieldDescription::kAsset;
+        field.target = asset;
+        field.line = m_Line;
+        object.scriptFields.push_back({field});
+        m_Behaviours.push_back({"KavioEngine.Terrain", m_Line});
         return std::string();
     }
 

@@ -88,6 +88,7 @@ const ModuleUnit kModuleUnits[] = {
     {kModulePhysics2D, RegisterBindingUnit_KavioEnginePhysics2D},
     {kModuleAnimation, RegisterBindingUnit_KavioEngineAnimation},
     {kModuleNavigation, RegisterBindingUnit_KavioEngineNavigation},
+    {kModuleTerrain, RegisterBindingUnit_KavioEngineTerrain},
 };
 } // namespace
 

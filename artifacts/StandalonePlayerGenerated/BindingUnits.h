@@ -60,6 +60,7 @@ void RegisterBindingUnit_KavioEngineWWW();
 void RegisterBindingUnit_KavioEngineProceduralMaterial();
 void RegisterBindingUnit_KavioEngineWindZone();
 void RegisterBindingUnit_KavioEngineLegacyParticles();
+void RegisterBindingUnit_KavioEngineTerrain();
 
 enum { kScriptingBindingUnitCount = 44 };
 

@@ -56,7 +56,6 @@ namespace KavioEngine
     }
     public sealed partial class MonoScript : TextAsset {}
     public sealed partial class RenderTexture : Texture {}
-    public sealed partial class Terrain : Behaviour {}
     // A legacy animation state: a pointer wrapper around the native state.
     [StructLayout(LayoutKind.Sequential)]
     public sealed partial class AnimationState { internal IntPtr m_Ptr; }

@@ -117,7 +117,6 @@ namespace KavioEngine
         public extern bool smoothSphereCollisions { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
     }
 
-    public sealed partial class TerrainData : Object {}
 
     public sealed partial class TerrainCollider : Collider
     {
