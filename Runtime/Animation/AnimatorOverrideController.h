@@ -79,6 +79,9 @@ private:
     PPtr<RuntimeAnimatorController> m_Controller;
     std::vector<AnimationClipOverride> m_Clips;
     AnimationSetBindings* m_Bindings = nullptr;
-    LabelledBlobAllocator m_BindingsAllocator;
+    // Carved in order out of large chunks, as the controller's own: the
+    // bindings point at their parts through 32-bit offsets, which blocks from
+    // separate allocations may lie too far apart for.
+    ChainedBlockAllocator m_BindingsAllocator;
     BackReferenceNode m_UserNode;
 };

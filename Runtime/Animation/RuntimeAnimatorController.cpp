@@ -136,7 +136,7 @@ KAVIO_DEFINE_TRANSFER_REDIRECTS(AnimatorController)
 // AnimatorOverrideController
 
 AnimatorOverrideController::AnimatorOverrideController(MemoryLabel label, ObjectCreationMode creationMode)
-    : RuntimeAnimatorController(label, creationMode), m_BindingsAllocator(label), m_UserNode(this)
+    : RuntimeAnimatorController(label, creationMode), m_UserNode(this)
 {
 }
 
@@ -210,6 +210,7 @@ void AnimatorOverrideController::ReleaseAnimationSetBindings()
 {
     DestroyAnimationSetBindings(m_Bindings, m_BindingsAllocator);
     m_Bindings = nullptr;
+    m_BindingsAllocator.ReleaseAll();
 }
 
 void AnimatorOverrideController::RebuildAnimationSetBindings()
