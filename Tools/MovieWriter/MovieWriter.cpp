@@ -36,25 +36,25 @@ void Append(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes)
 class TheoraTrack
 {
 public:
-    TheoraTrack(const MovieSpec& spec, int serial, int frames, std::array<uint8_t, 3> tint, bool useSpecColours)
-        : m_Spec(spec), m_Frames(frames), m_Tint(tint), m_UseSpecColours(useSpecColours)
+    TheoraTrack(const MoviePlan& plan, int serial, int frames, std::array<uint8_t, 3> tint, bool useSpecColours)
+        : m_Plan(plan), m_Frames(frames), m_Tint(tint), m_UseSpecColours(useSpecColours)
     {
         ogg_stream_init(&m_Stream, serial);
         th_info_init(&m_Info);
-        m_Info.frame_width = unsigned((spec.width + 15) & ~15);
-        m_Info.frame_height = unsigned((spec.height + 15) & ~15);
-        m_Info.pic_width = unsigned(spec.width);
-        m_Info.pic_height = unsigned(spec.height);
+        m_Info.frame_width = unsigned((plan.width + 15) & ~15);
+        m_Info.frame_height = unsigned((plan.height + 15) & ~15);
+        m_Info.pic_width = unsigned(plan.width);
+        m_Info.pic_height = unsigned(plan.height);
         m_Info.pic_x = 0;
         m_Info.pic_y = 0;
-        m_Info.fps_numerator = unsigned(spec.fps);
+        m_Info.fps_numerator = unsigned(plan.fps);
         m_Info.fps_denominator = 1;
         m_Info.aspect_numerator = 1;
         m_Info.aspect_denominator = 1;
         m_Info.colorspace = TH_CS_UNSPECIFIED;
         m_Info.pixel_fmt = TH_PF_420;
         m_Info.target_bitrate = 0;
-        m_Info.quality = spec.quality;
+        m_Info.quality = plan.quality;
         m_Info.keyframe_granule_shift = 6;
         m_Encoder = th_encode_alloc(&m_Info);
     }
@@ -98,13 +98,13 @@ public:
         std::vector<uint8_t> y(size_t(fw) * fh), u(size_t(fw / 2) * (fh / 2)), v(u.size());
         for (int frame = 0; frame < m_Frames; ++frame)
         {
-            if (m_UseSpecColours && m_Spec.fillFrame)
-                m_Spec.fillFrame(frame, y.data(), u.data(), v.data(), fw, fh);
+            if (m_UseSpecColours && m_Plan.fillFrame)
+                m_Plan.fillFrame(frame, y.data(), u.data(), v.data(), fw, fh);
             else
             {
                 std::array<uint8_t, 3> colour = m_Tint;
-                if (m_UseSpecColours && !m_Spec.frameColors.empty())
-                    colour = m_Spec.frameColors[size_t(frame) % m_Spec.frameColors.size()];
+                if (m_UseSpecColours && !m_Plan.frameColors.empty())
+                    colour = m_Plan.frameColors[size_t(frame) % m_Plan.frameColors.size()];
                 std::fill(y.begin(), y.end(), colour[0]);
                 std::fill(u.begin(), u.end(), colour[1]);
                 std::fill(v.begin(), v.end(), colour[2]);
@@ -135,7 +135,7 @@ private:
             Append(out, PageBytes(page));
     }
 
-    const MovieSpec& m_Spec;
+    const MoviePlan& m_Plan;
     int m_Frames;
     std::array<uint8_t, 3> m_Tint;
     bool m_UseSpecColours;
@@ -147,13 +147,13 @@ private:
 class VorbisTrack
 {
 public:
-    VorbisTrack(const MovieSpec& spec, int serial) : m_Spec(spec)
+    VorbisTrack(const MoviePlan& plan, int serial) : m_Plan(plan)
     {
         ogg_stream_init(&m_Stream, serial);
         vorbis_info_init(&m_Info);
-        m_Valid = vorbis_encode_init_vbr(&m_Info, spec.audioChannels, spec.audioRate, 0.5f) == 0;
+        m_Valid = vorbis_encode_init_vbr(&m_Info, plan.audioChannels, plan.audioRate, 0.5f) == 0;
         vorbis_comment_init(&m_Comment);
-        for (const std::string& entry : spec.vorbisComments)
+        for (const std::string& entry : plan.vorbisComments)
             vorbis_comment_add(&m_Comment, entry.c_str());
         if (m_Valid)
         {
@@ -187,7 +187,7 @@ public:
 
     void Encode(double seconds, std::vector<TimedPage>& pages, int order)
     {
-        const long total = long(std::llround(seconds * m_Spec.audioRate));
+        const long total = long(std::llround(seconds * m_Plan.audioRate));
         const int chunk = 1024;
         long written = 0;
         while (written < total)
@@ -196,9 +196,9 @@ public:
             float** buffer = vorbis_analysis_buffer(&m_DSP, count);
             for (int i = 0; i < count; ++i)
             {
-                const double t = double(written + i) / m_Spec.audioRate;
-                const float sample = float(m_Spec.toneAmplitude * std::sin(2.0 * M_PI * m_Spec.toneHz * t));
-                for (int c = 0; c < m_Spec.audioChannels; ++c)
+                const double t = double(written + i) / m_Plan.audioRate;
+                const float sample = float(m_Plan.toneAmplitude * std::sin(2.0 * M_PI * m_Plan.toneHz * t));
+                for (int c = 0; c < m_Plan.audioChannels; ++c)
                     buffer[c][i] = sample;
             }
             vorbis_analysis_wrote(&m_DSP, count);
@@ -209,7 +209,7 @@ public:
         Drain(pages, order);
         ogg_page page;
         while (ogg_stream_flush(&m_Stream, &page) > 0)
-            pages.push_back({double(ogg_page_granulepos(&page)) / m_Spec.audioRate, order, PageBytes(page)});
+            pages.push_back({double(ogg_page_granulepos(&page)) / m_Plan.audioRate, order, PageBytes(page)});
     }
 
 private:
@@ -225,7 +225,7 @@ private:
         }
         ogg_page page;
         while (ogg_stream_pageout(&m_Stream, &page) > 0)
-            pages.push_back({double(ogg_page_granulepos(&page)) / m_Spec.audioRate, order, PageBytes(page)});
+            pages.push_back({double(ogg_page_granulepos(&page)) / m_Plan.audioRate, order, PageBytes(page)});
     }
     void Flush(std::vector<uint8_t>& out)
     {
@@ -234,7 +234,7 @@ private:
             Append(out, PageBytes(page));
     }
 
-    const MovieSpec& m_Spec;
+    const MoviePlan& m_Plan;
     bool m_Valid = false;
     ogg_stream_state m_Stream;
     vorbis_info m_Info;
@@ -263,28 +263,28 @@ std::vector<uint8_t> UnknownStreamPage(int serial)
 }
 } // namespace
 
-std::vector<uint8_t> WriteMovie(const MovieSpec& spec)
+std::vector<uint8_t> WriteMovie(const MoviePlan& plan)
 {
     std::vector<uint8_t> out;
     std::vector<uint8_t> firstPages, headerPages;
     std::vector<TimedPage> pages;
-    if (spec.unknownFirstStream)
+    if (plan.unknownFirstStream)
         Append(firstPages, UnknownStreamPage(0x7e57));
-    TheoraTrack video(spec, 0x1001, spec.frameCount, {128, 128, 128}, true);
-    TheoraTrack second(spec, 0x1002, std::max(1, spec.frameCount / 2), {200, 60, 200}, false);
-    VorbisTrack sound(spec, 0x2001);
-    if (spec.video && video.Valid())
-        video.Headers(spec.theoraComments, spec.damageTheoraComment, firstPages, headerPages);
-    if (spec.secondTheoraStream && second.Valid())
+    TheoraTrack video(plan, 0x1001, plan.frameCount, {128, 128, 128}, true);
+    TheoraTrack second(plan, 0x1002, std::max(1, plan.frameCount / 2), {200, 60, 200}, false);
+    VorbisTrack sound(plan, 0x2001);
+    if (plan.video && video.Valid())
+        video.Headers(plan.theoraComments, plan.damageTheoraComment, firstPages, headerPages);
+    if (plan.secondTheoraStream && second.Valid())
         second.Headers({}, false, firstPages, headerPages);
-    if (spec.audio && sound.Valid())
+    if (plan.audio && sound.Valid())
         sound.Headers(firstPages, headerPages);
-    if (spec.video && video.Valid())
+    if (plan.video && video.Valid())
         video.Encode(pages, 0);
-    if (spec.secondTheoraStream && second.Valid())
+    if (plan.secondTheoraStream && second.Valid())
         second.Encode(pages, 1);
-    if (spec.audio && sound.Valid())
-        sound.Encode(spec.audioSeconds >= 0.0 ? spec.audioSeconds : double(spec.frameCount) / spec.fps, pages, 2);
+    if (plan.audio && sound.Valid())
+        sound.Encode(plan.audioSeconds >= 0.0 ? plan.audioSeconds : double(plan.frameCount) / plan.fps, pages, 2);
     std::stable_sort(pages.begin(), pages.end(),
                      [](const TimedPage& a, const TimedPage& b) { return a.time < b.time; });
     Append(out, firstPages);
@@ -294,9 +294,9 @@ std::vector<uint8_t> WriteMovie(const MovieSpec& spec)
     return out;
 }
 
-bool WriteMovieFile(const MovieSpec& spec, const std::string& path)
+bool WriteMovieFile(const MoviePlan& plan, const std::string& path)
 {
-    const std::vector<uint8_t> bytes = WriteMovie(spec);
+    const std::vector<uint8_t> bytes = WriteMovie(plan);
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return false;

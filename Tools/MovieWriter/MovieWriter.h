@@ -15,7 +15,7 @@
 
 namespace moviewriter
 {
-struct MovieSpec
+struct MoviePlan
 {
     int width = 64;
     int height = 48;
@@ -45,9 +45,9 @@ struct MovieSpec
 };
 
 // The whole Ogg file.
-std::vector<uint8_t> WriteMovie(const MovieSpec& spec);
+std::vector<uint8_t> WriteMovie(const MoviePlan& plan);
 // Writes it to a file; false when the file cannot be written.
-bool WriteMovieFile(const MovieSpec& spec, const std::string& path);
+bool WriteMovieFile(const MoviePlan& plan, const std::string& path);
 
 // The byte offsets at which the file's pages end, in order (tests cut files
 // at page boundaries with it).

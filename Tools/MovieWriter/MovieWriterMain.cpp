@@ -14,25 +14,25 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: movie_writer OUT [frames N] [size W H] [fps F] [audio] [comment TAG=VALUE]\n");
         return 2;
     }
-    moviewriter::MovieSpec spec;
+    moviewriter::MoviePlan plan;
     for (int i = 2; i < argc; ++i)
     {
         const std::string word = argv[i];
         if (word == "frames" && i + 1 < argc)
-            spec.frameCount = std::atoi(argv[++i]);
+            plan.frameCount = std::atoi(argv[++i]);
         else if (word == "size" && i + 2 < argc)
         {
-            spec.width = std::atoi(argv[++i]);
-            spec.height = std::atoi(argv[++i]);
+            plan.width = std::atoi(argv[++i]);
+            plan.height = std::atoi(argv[++i]);
         }
         else if (word == "fps" && i + 1 < argc)
-            spec.fps = std::atoi(argv[++i]);
+            plan.fps = std::atoi(argv[++i]);
         else if (word == "audio")
-            spec.audio = true;
+            plan.audio = true;
         else if (word == "comment" && i + 1 < argc)
         {
-            spec.theoraComments.push_back(argv[++i]);
-            spec.vorbisComments.push_back(spec.theoraComments.back());
+            plan.theoraComments.push_back(argv[++i]);
+            plan.vorbisComments.push_back(plan.theoraComments.back());
         }
         else
         {
@@ -40,14 +40,14 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (spec.frameCount < 1 || spec.width < 1 || spec.height < 1 || spec.fps < 1)
+    if (plan.frameCount < 1 || plan.width < 1 || plan.height < 1 || plan.fps < 1)
     {
         std::fprintf(stderr, "movie_writer: frames, size and fps must be positive\n");
         return 2;
     }
-    for (int n = 0; n < spec.frameCount; ++n)
-        spec.frameColors.push_back({uint8_t(40 + (7 * n) % 180), uint8_t(90 + (3 * n) % 60), uint8_t(170 - (3 * n) % 60)});
-    if (!moviewriter::WriteMovieFile(spec, argv[1]))
+    for (int n = 0; n < plan.frameCount; ++n)
+        plan.frameColors.push_back({uint8_t(40 + (7 * n) % 180), uint8_t(90 + (3 * n) % 60), uint8_t(170 - (3 * n) % 60)});
+    if (!moviewriter::WriteMovieFile(plan, argv[1]))
     {
         std::fprintf(stderr, "movie_writer: cannot write '%s'\n", argv[1]);
         return 1;

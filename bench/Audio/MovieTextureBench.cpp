@@ -109,12 +109,12 @@ const int kMovieFrames = 50;
 const std::vector<uint8_t>& Movie()
 {
     static std::vector<uint8_t> s_Movie = [] {
-        moviewriter::MovieSpec spec;
-        spec.width = 640;
-        spec.height = 360;
-        spec.frameCount = kMovieFrames;
-        spec.quality = 48;
-        spec.fillFrame = [](int frame, uint8_t* y, uint8_t* u, uint8_t* v, int fw, int fh) {
+        moviewriter::MoviePlan plan;
+        plan.width = 640;
+        plan.height = 360;
+        plan.frameCount = kMovieFrames;
+        plan.quality = 48;
+        plan.fillFrame = [](int frame, uint8_t* y, uint8_t* u, uint8_t* v, int fw, int fh) {
             for (int r = 0; r < fh; ++r)
                 for (int c = 0; c < fw; ++c)
                     y[r * fw + c] = uint8_t(16 + ((c + frame * 3) ^ (r * 2)) % 220);
@@ -125,7 +125,7 @@ const std::vector<uint8_t>& Movie()
                     v[r * (fw / 2) + c] = uint8_t(64 + (r + frame) % 128);
                 }
         };
-        return moviewriter::WriteMovie(spec);
+        return moviewriter::WriteMovie(plan);
     }();
     return s_Movie;
 }

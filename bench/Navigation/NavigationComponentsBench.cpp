@@ -44,9 +44,9 @@ const float kFrame = 0.02f;
 // One tile of 32 x 32 unit squares in a one-tile set ('MSET', version 1).
 std::vector<uint8_t> FloorSet()
 {
-    NavTest::TileSpec spec;
-    spec.rows.assign(kCells, std::string(kCells, '.'));
-    const std::vector<uint8_t> tile = NavTest::BuildTile(spec);
+    NavTest::TileRecipe recipe;
+    recipe.rows.assign(kCells, std::string(kCells, '.'));
+    const std::vector<uint8_t> tile = NavTest::BuildTile(recipe);
     std::vector<uint8_t> blob;
     auto word = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i)

@@ -27,7 +27,7 @@
 namespace
 {
 using namespace audiotest;
-using moviewriter::MovieSpec;
+using moviewriter::MoviePlan;
 
 // The conversion of one pixel, written out from the integer formulas.
 struct RGB
@@ -264,11 +264,11 @@ TEST_F(MovieTest, TheConversionMatchesTheIntegerFormulasAndStaysInsideOddBuffers
 // libtheora itself, against the formulas.
 TEST_F(MovieTest, APlayedMoviesPictureIsItsDecodedPlanesConvertedByHand)
 {
-    MovieSpec spec;
-    spec.width = 32;
-    spec.height = 16;
-    spec.frameCount = 3;
-    spec.fillFrame = [](int frame, uint8_t* y, uint8_t* u, uint8_t* v, int fw, int fh) {
+    MoviePlan plan;
+    plan.width = 32;
+    plan.height = 16;
+    plan.frameCount = 3;
+    plan.fillFrame = [](int frame, uint8_t* y, uint8_t* u, uint8_t* v, int fw, int fh) {
         for (int r = 0; r < fh; ++r)
             for (int c = 0; c < fw; ++c)
                 y[r * fw + c] = uint8_t(16 + (c * 7 + r * 5 + frame * 11) % 220);
@@ -279,7 +279,7 @@ TEST_F(MovieTest, APlayedMoviesPictureIsItsDecodedPlanesConvertedByHand)
                 v[r * (fw / 2) + c] = uint8_t(200 - r * 9);
             }
     };
-    const std::vector<uint8_t> file = moviewriter::WriteMovie(spec);
+    const std::vector<uint8_t> file = moviewriter::WriteMovie(plan);
 
     // libtheora's own first picture.
     std::vector<uint8_t> planes[3];
@@ -363,9 +363,9 @@ TEST_F(MovieTest, APlayedMoviesPictureIsItsDecodedPlanesConvertedByHand)
 
 TEST_F(MovieTest, WithoutItsSoundAMovieKeepsRealTimeAndAStallMovesItOnByATenth)
 {
-    MovieSpec spec;
-    spec.frameCount = 50;
-    MovieTexture& movie = LoadedMovie(moviewriter::WriteMovie(spec));
+    MoviePlan plan;
+    plan.frameCount = 50;
+    MovieTexture& movie = LoadedMovie(moviewriter::WriteMovie(plan));
     MoviePlayback& playback = movie.GetPlayback();
     movie.Play();
     for (int step = 1; step <= 20; ++step)
@@ -394,12 +394,12 @@ TEST_F(MovieTest, WithoutItsSoundAMovieKeepsRealTimeAndAStallMovesItOnByATenth)
 
 TEST_F(MovieTest, NumberedFramesShowOnTheirTimesAndANonLoopingMovieEndsAndRestarts)
 {
-    MovieSpec spec;
-    spec.width = 16;
-    spec.height = 16;
-    spec.frameCount = 10;
-    spec.frameColors = NumberedColours(10);
-    MovieTexture& movie = LoadedMovie(moviewriter::WriteMovie(spec));
+    MoviePlan plan;
+    plan.width = 16;
+    plan.height = 16;
+    plan.frameCount = 10;
+    plan.frameColors = NumberedColours(10);
+    MovieTexture& movie = LoadedMovie(moviewriter::WriteMovie(plan));
     movie.Play();
     EXPECT_TRUE(movie.IsMoviePlaying());
     // Updates every 0.02 s: each frame k is decoded ahead and shown at its
@@ -414,8 +414,8 @@ TEST_F(MovieTest, NumberedFramesShowOnTheirTimesAndANonLoopingMovieEndsAndRestar
         const int due = int(t * 25.0) - 1; // the last frame whose time passed
         ++shown;
         EXPECT_EQ(shown, due) << t;
-        const RGB want = ConvertByHand(spec.frameColors[size_t(shown)][0], spec.frameColors[size_t(shown)][1],
-                                       spec.frameColors[size_t(shown)][2]);
+        const RGB want = ConvertByHand(plan.frameColors[size_t(shown)][0], plan.frameColors[size_t(shown)][1],
+                                       plan.frameColors[size_t(shown)][2]);
         const RGB got = PictureAt(movie, 8, 8);
         EXPECT_NEAR(got.r, want.r, 1);
         EXPECT_NEAR(got.g, want.g, 1);
@@ -440,7 +440,7 @@ TEST_F(MovieTest, NumberedFramesShowOnTheirTimesAndANonLoopingMovieEndsAndRestar
     UpdateAt(10.001);
     UpdateAt(10.05);
     ASSERT_TRUE(movie.DidUpdateThisFrame());
-    const RGB first = ConvertByHand(spec.frameColors[0][0], spec.frameColors[0][1], spec.frameColors[0][2]);
+    const RGB first = ConvertByHand(plan.frameColors[0][0], plan.frameColors[0][1], plan.frameColors[0][2]);
     EXPECT_NEAR(PictureAt(movie, 8, 8).r, first.r, 1);
 }
 
@@ -459,13 +459,13 @@ TEST_F(MovieTest, DurationComesFromTheVorbisCommentBeforeTheTheoraOne)
     };
     for (const Case& c : cases)
     {
-        MovieSpec spec;
-        spec.frameCount = 2;
-        spec.audio = true;
-        spec.audioSeconds = 0.2;
-        spec.theoraComments = c.theora;
-        spec.vorbisComments = c.vorbis;
-        MovieTexture& movie = LoadedMovie(moviewriter::WriteMovie(spec));
+        MoviePlan plan;
+        plan.frameCount = 2;
+        plan.audio = true;
+        plan.audioSeconds = 0.2;
+        plan.theoraComments = c.theora;
+        plan.vorbisComments = c.vorbis;
+        MovieTexture& movie = LoadedMovie(moviewriter::WriteMovie(plan));
         EXPECT_TRUE(movie.GetPlayback().IsTheoraActive());
         EXPECT_TRUE(movie.GetPlayback().IsVorbisActive());
         EXPECT_EQ(movie.GetPlayback().GetDurationSeconds(), c.duration);
@@ -475,14 +475,14 @@ TEST_F(MovieTest, DurationComesFromTheVorbisCommentBeforeTheTheoraOne)
 
 TEST_F(MovieTest, ASecondTheoraStreamAndAnUnknownFirstStreamAreIgnored)
 {
-    MovieSpec spec;
-    spec.width = 16;
-    spec.height = 16;
-    spec.frameCount = 4;
-    spec.frameColors = {{60, 100, 160}};
-    spec.secondTheoraStream = true;
-    spec.unknownFirstStream = true;
-    MovieTexture& movie = LoadedMovie(moviewriter::WriteMovie(spec));
+    MoviePlan plan;
+    plan.width = 16;
+    plan.height = 16;
+    plan.frameCount = 4;
+    plan.frameColors = {{60, 100, 160}};
+    plan.secondTheoraStream = true;
+    plan.unknownFirstStream = true;
+    MovieTexture& movie = LoadedMovie(moviewriter::WriteMovie(plan));
     ASSERT_TRUE(movie.GetPlayback().IsTheoraActive());
     movie.Play();
     UpdateAt(0.001);
@@ -499,10 +499,10 @@ TEST_F(MovieTest, BadDataIsRefusedWithItsMessage)
     EXPECT_FALSE(playback.LoadMoveData(nullptr, 0));
     EXPECT_EQ(LoggedCount("LoadMoveData got NULL!"), 1);
 
-    MovieSpec spec;
-    spec.frameCount = 2;
-    spec.damageTheoraComment = true;
-    const std::vector<uint8_t> damaged = moviewriter::WriteMovie(spec);
+    MoviePlan plan;
+    plan.frameCount = 2;
+    plan.damageTheoraComment = true;
+    const std::vector<uint8_t> damaged = moviewriter::WriteMovie(plan);
     // The player log is standard output until the player's settings say
     // otherwise.
     testing::internal::CaptureStdout();
@@ -512,9 +512,9 @@ TEST_F(MovieTest, BadDataIsRefusedWithItsMessage)
 
     // Cut inside the header pages: the first two pages (the two streams'
     // first headers) are whole, the third is cut short.
-    spec.damageTheoraComment = false;
-    spec.audio = true;
-    const std::vector<uint8_t> whole = moviewriter::WriteMovie(spec);
+    plan.damageTheoraComment = false;
+    plan.audio = true;
+    const std::vector<uint8_t> whole = moviewriter::WriteMovie(plan);
     const std::vector<size_t> ends = moviewriter::PageEnds(whole);
     ASSERT_GE(ends.size(), 4u);
     const std::vector<uint8_t> cut(whole.begin(), whole.begin() + long(ends[3] - 10));
@@ -531,12 +531,12 @@ TEST_F(MovieTest, BadDataIsRefusedWithItsMessage)
 
 TEST_F(MovieTest, AWebMovieLoadsFromSixteenKilobytesAndLoopsOnlyOnceDownloaded)
 {
-    MovieSpec spec;
-    spec.width = 64;
-    spec.height = 64;
-    spec.frameCount = 12;
-    spec.frameColors = NumberedColours(12);
-    spec.fillFrame = [](int frame, uint8_t* y, uint8_t* u, uint8_t* v, int fw, int fh) {
+    MoviePlan plan;
+    plan.width = 64;
+    plan.height = 64;
+    plan.frameCount = 12;
+    plan.frameColors = NumberedColours(12);
+    plan.fillFrame = [](int frame, uint8_t* y, uint8_t* u, uint8_t* v, int fw, int fh) {
         // Noise makes the frames large enough for a download to matter.
         std::mt19937 random(uint32_t(frame + 1));
         for (int i = 0; i < fw * fh; ++i)
@@ -544,7 +544,7 @@ TEST_F(MovieTest, AWebMovieLoadsFromSixteenKilobytesAndLoopsOnlyOnceDownloaded)
         std::memset(u, 100, size_t(fw / 2) * (fh / 2));
         std::memset(v, 150, size_t(fw / 2) * (fh / 2));
     };
-    const std::vector<uint8_t> file = moviewriter::WriteMovie(spec);
+    const std::vector<uint8_t> file = moviewriter::WriteMovie(plan);
     ASSERT_GT(file.size(), 40000u);
 
     FedRequest* request = new FedRequest();
@@ -609,15 +609,15 @@ protected:
 TEST_F(MovieSoundTest, TheSourcePlaysTheMoviesToneAndTheMovieFollowsTheAudioClock)
 {
     StartKit();
-    MovieSpec spec;
-    spec.width = 16;
-    spec.height = 16;
-    spec.frameCount = 50;
-    spec.audio = true;
-    spec.audioRate = kRate;
-    spec.toneHz = 480.0; // a whole number of periods in every 0.1 s
-    spec.toneAmplitude = 0.5;
-    const std::vector<uint8_t> file = moviewriter::WriteMovie(spec);
+    MoviePlan plan;
+    plan.width = 16;
+    plan.height = 16;
+    plan.frameCount = 50;
+    plan.audio = true;
+    plan.audioRate = kRate;
+    plan.toneHz = 480.0; // a whole number of periods in every 0.1 s
+    plan.toneAmplitude = 0.5;
+    const std::vector<uint8_t> file = moviewriter::WriteMovie(plan);
 
     AudioClip& clip = MakeClip();
     MovieTexture& movie = *static_cast<MovieTexture*>(

@@ -18,20 +18,20 @@ namespace navtest
 namespace
 {
 // An 8 x 8 floor with one baked connection from (1.5, 0, 1.5) to (6.5, 0, 6.5).
-NavTest::TileSpec Floor()
+NavTest::TileRecipe Floor()
 {
-    NavTest::TileSpec spec;
-    spec.rows.assign(8, "........");
-    spec.connections.push_back({{1.5f, 0.0f, 1.5f}, {6.5f, 0.0f, 6.5f}, 0.25f, true, 0, 0});
-    return spec;
+    NavTest::TileRecipe recipe;
+    recipe.rows.assign(8, "........");
+    recipe.connections.push_back({{1.5f, 0.0f, 1.5f}, {6.5f, 0.0f, 6.5f}, 0.25f, true, 0, 0});
+    return recipe;
 }
 
 // Two floors 3 wide split by a gap over x 3 to 5.
-NavTest::TileSpec Banks()
+NavTest::TileRecipe Banks()
 {
-    NavTest::TileSpec spec;
-    spec.rows.assign(4, "...##...");
-    return spec;
+    NavTest::TileRecipe recipe;
+    recipe.rows.assign(4, "...##...");
+    return recipe;
 }
 
 std::vector<uint8_t> TileBytes(const NavMeshTile* tile)
@@ -273,11 +273,11 @@ namespace navtest
 namespace
 {
 // The banks with a baked connection across the gap.
-NavTest::TileSpec BakedBanks()
+NavTest::TileRecipe BakedBanks()
 {
-    NavTest::TileSpec spec = Banks();
-    spec.connections.push_back({{2.5f, 0.0f, 2.0f}, {5.5f, 0.0f, 2.0f}, 0.25f, true, 0, 0});
-    return spec;
+    NavTest::TileRecipe recipe = Banks();
+    recipe.connections.push_back({{2.5f, 0.0f, 2.0f}, {5.5f, 0.0f, 2.0f}, 0.25f, true, 0, 0});
+    return recipe;
 }
 } // namespace
 

@@ -15,12 +15,12 @@ namespace
 {
 // A 10 x 10 floor with a wall over columns 4 and 5 from z 0 to 7: the way
 // from the left half to the right goes round the wall's end at z = 7.
-NavTest::TileSpec FloorWithWall()
+NavTest::TileRecipe FloorWithWall()
 {
-    NavTest::TileSpec spec;
+    NavTest::TileRecipe recipe;
     for (int z = 0; z < 10; ++z)
-        spec.rows.push_back(z < 7 ? "....##...." : "..........");
-    return spec;
+        recipe.rows.push_back(z < 7 ? "....##...." : "..........");
+    return recipe;
 }
 
 float YawDegreesOf(Component& component)
@@ -169,9 +169,9 @@ TEST_F(NavMeshAgentTest, LayerCostsComeFromTheLayersAndOutOfRangeIndexesReport)
 
     // Columns 1 to 3 are layer 2 ("Jump") for z 0 and 1; row 2 goes round.
     // Straight across costs about 1 + 3 x cost, round about 8.
-    NavTest::TileSpec spec;
-    spec.rows = {".222.", ".222.", "....."};
-    LoadScene(SingleTileSet(spec, 5.0f));
+    NavTest::TileRecipe recipe;
+    recipe.rows = {".222.", ".222.", "....."};
+    LoadScene(SingleTileSet(recipe, 5.0f));
     NavMeshAgent& early = NewAgent("Early", Vector3f(0.5f, 0.0f, 0.5f));
     EXPECT_EQ(early.GetLayerCost(2), 2.0f);
     EXPECT_EQ(early.GetLayerCost(32), 0.0f);

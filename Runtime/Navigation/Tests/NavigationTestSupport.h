@@ -115,9 +115,9 @@ protected:
         return *mesh;
     }
     // One tile of the picture (unit squares from the origin).
-    static std::vector<uint8_t> SingleTileSet(const NavTest::TileSpec& spec, float tileSize)
+    static std::vector<uint8_t> SingleTileSet(const NavTest::TileRecipe& recipe, float tileSize)
     {
-        return BuildSet({NavTest::BuildTile(spec)}, tileSize, 4, 1024);
+        return BuildSet({NavTest::BuildTile(recipe)}, tileSize, 4, 1024);
     }
 
     static Kavio::GameObject& NewObject(const char* name, const Vector3f& position = Vector3f(0.0f, 0.0f, 0.0f))

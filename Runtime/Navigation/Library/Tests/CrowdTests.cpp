@@ -14,11 +14,11 @@ namespace crowd_tests
 {
 using NavTest::MeshDeleter;
 using NavTest::QueryDeleter;
-using NavTest::TileSpec;
+using NavTest::TileRecipe;
 
 std::unique_ptr<TiledNavMesh, MeshDeleter> OpenFloor(int size)
 {
-    TileSpec tile;
+    TileRecipe tile;
     tile.rows.assign(size_t(size), std::string(size_t(size), '.'));
     return std::unique_ptr<TiledNavMesh, MeshDeleter>(NavTest::MakeMesh({tile}, float(size)));
 }
@@ -181,7 +181,7 @@ TEST(Crowd, TwoAgentsAtOneSpotPartSideways)
 
 TEST(Crowd, AgentWaitsWhileItsLinkIsInUse)
 {
-    TileSpec tile;
+    TileRecipe tile;
     tile.rows = {"..#..", "..#.."};
     CrowdWorld world(std::unique_ptr<TiledNavMesh, MeshDeleter>(NavTest::MakeMesh({tile}, 5.0f)));
     const PolygonRef link = world.mesh->AddDynamicOffMeshLink(Vector3f(1.5f, 0, 0.5f), Vector3f(3.5f, 0, 0.5f), 7, true, 0);

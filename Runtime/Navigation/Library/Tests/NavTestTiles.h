@@ -28,7 +28,7 @@ struct Connection
     uint8_t side = 0xff;
 };
 
-struct TileSpec
+struct TileRecipe
 {
     int tx = 0, ty = 0;
     float originX = 0.0f, originZ = 0.0f; // world position of the tile's (0, 0) corner
@@ -43,12 +43,12 @@ struct TileSpec
 };
 
 // Tile data in "Navigation" memory (for AddTile with TileFlagOwnsData).
-inline std::vector<uint8_t> BuildTile(const TileSpec& spec)
+inline std::vector<uint8_t> BuildTile(const TileRecipe& recipe)
 {
-    const int depth = int(spec.rows.size());
-    const int width = depth ? int(spec.rows[0].size()) : 0;
-    auto walkable = [&](int i, int j) { return i >= 0 && j >= 0 && j < depth && i < width && spec.rows[j][i] != '#'; };
-    auto area = [&](int i, int j) { char c = spec.rows[j][i]; return uint8_t(c >= '0' && c <= '9' ? c - '0' : 0); };
+    const int depth = int(recipe.rows.size());
+    const int width = depth ? int(recipe.rows[0].size()) : 0;
+    auto walkable = [&](int i, int j) { return i >= 0 && j >= 0 && j < depth && i < width && recipe.rows[j][i] != '#'; };
+    auto area = [&](int i, int j) { char c = recipe.rows[j][i]; return uint8_t(c >= '0' && c <= '9' ? c - '0' : 0); };
     std::vector<float> verts;
     std::vector<int> vertIndex((width + 1) * (depth + 1), -1);
     auto vertex = [&](int i, int j) {
@@ -56,9 +56,9 @@ inline std::vector<uint8_t> BuildTile(const TileSpec& spec)
         if (idx < 0)
         {
             idx = int(verts.size() / 3);
-            verts.push_back(spec.originX + float(i));
+            verts.push_back(recipe.originX + float(i));
             verts.push_back(0.0f);
-            verts.push_back(spec.originZ + float(j));
+            verts.push_back(recipe.originZ + float(j));
         }
         return idx;
     };
@@ -68,25 +68,25 @@ inline std::vector<uint8_t> BuildTile(const TileSpec& spec)
         for (int i = 0; i < width; ++i)
             if (walkable(i, j))
                 polyOf[j * width + i] = groundCount++;
-    const float size = spec.tileSize > 0.0f ? spec.tileSize : float(width > depth ? width : depth);
+    const float size = recipe.tileSize > 0.0f ? recipe.tileSize : float(width > depth ? width : depth);
     NavMeshTileHeader header {};
     header.magic = kNavMeshMagic;
     header.version = kNavMeshVersion;
-    header.x = spec.tx;
-    header.y = spec.ty;
-    header.polyCount = groundCount + int(spec.connections.size());
+    header.x = recipe.tx;
+    header.y = recipe.ty;
+    header.polyCount = groundCount + int(recipe.connections.size());
     header.detailMeshCount = groundCount;
-    header.offMeshConCount = int(spec.connections.size());
+    header.offMeshConCount = int(recipe.connections.size());
     header.offMeshBase = groundCount;
-    header.agentHeight = spec.agentHeight;
-    header.agentRadius = spec.agentRadius;
-    header.agentClimb = spec.agentClimb;
-    header.bmin[0] = spec.originX;
+    header.agentHeight = recipe.agentHeight;
+    header.agentRadius = recipe.agentRadius;
+    header.agentClimb = recipe.agentClimb;
+    header.bmin[0] = recipe.originX;
     header.bmin[1] = -1.0f;
-    header.bmin[2] = spec.originZ;
-    header.bmax[0] = spec.originX + size;
+    header.bmin[2] = recipe.originZ;
+    header.bmax[0] = recipe.originX + size;
     header.bmax[1] = 1.0f;
-    header.bmax[2] = spec.originZ + size;
+    header.bmax[2] = recipe.originZ + size;
     header.bvQuantFactor = 1.0f;
 
     std::vector<NavMeshPolygon> polys;
@@ -140,9 +140,9 @@ inline std::vector<uint8_t> BuildTile(const TileSpec& spec)
         }
     }
     std::vector<OffMeshConnection> cons;
-    for (size_t c = 0; c < spec.connections.size(); ++c)
+    for (size_t c = 0; c < recipe.connections.size(); ++c)
     {
-        const Connection& in = spec.connections[c];
+        const Connection& in = recipe.connections[c];
         NavMeshPolygon poly {};
         poly.vertCount = 2;
         poly.verts[0] = uint16_t(verts.size() / 3);
@@ -166,9 +166,9 @@ inline std::vector<uint8_t> BuildTile(const TileSpec& spec)
         links += 4;
     }
     header.vertCount = int(verts.size() / 3);
-    header.maxLinkCount = links + spec.extraLinks;
+    header.maxLinkCount = links + recipe.extraLinks;
     header.detailTriCount = int(tris.size() / 4);
-    header.bvNodeCount = spec.withTree ? int(nodes.size()) : 0;
+    header.bvNodeCount = recipe.withTree ? int(nodes.size()) : 0;
 
     std::vector<uint8_t> data;
     auto append = [&](const void* p, size_t n) {
@@ -181,7 +181,7 @@ inline std::vector<uint8_t> BuildTile(const TileSpec& spec)
     data.resize(data.size() + size_t(header.maxLinkCount) * sizeof(NavMeshLink), 0);
     append(details.data(), details.size() * sizeof(NavMeshDetailMesh));
     append(tris.data(), tris.size() * 2);
-    if (spec.withTree)
+    if (recipe.withTree)
         append(nodes.data(), nodes.size() * sizeof(NavMeshBVNode));
     append(cons.data(), cons.size() * sizeof(OffMeshConnection));
     return data;
@@ -195,7 +195,7 @@ inline uint8_t* CopyToNavMemory(const std::vector<uint8_t>& data)
 }
 
 // A mesh of the given tiles (grid origin 0, tile size as in the specs).
-inline TiledNavMesh* MakeMesh(const std::vector<TileSpec>& tiles, float tileSize, int maxTiles = 16, int maxPolys = 1024)
+inline TiledNavMesh* MakeMesh(const std::vector<TileRecipe>& tiles, float tileSize, int maxTiles = 16, int maxPolys = 1024)
 {
     TiledNavMesh* mesh = CreateTiledNavMesh();
     NavMeshParams params {};
@@ -205,9 +205,9 @@ inline TiledNavMesh* MakeMesh(const std::vector<TileSpec>& tiles, float tileSize
     params.maxPolys = maxPolys;
     if (NavStatusFailed(mesh->Init(params, maxTiles)))
         return mesh;
-    for (const TileSpec& spec : tiles)
+    for (const TileRecipe& recipe : tiles)
     {
-        const std::vector<uint8_t> data = BuildTile(spec);
+        const std::vector<uint8_t> data = BuildTile(recipe);
         uint8_t* copy = CopyToNavMemory(data);
         if (NavStatusFailed(mesh->AddTile(copy, int(data.size()), TileFlagOwnsData, 0, nullptr)))
             NavFree(copy);

@@ -16,7 +16,7 @@ namespace path_finding_tests
 {
 using NavTest::MeshDeleter;
 using NavTest::QueryDeleter;
-using NavTest::TileSpec;
+using NavTest::TileRecipe;
 
 struct Route
 {
@@ -32,7 +32,7 @@ struct World
     std::unique_ptr<NavMeshQuery, QueryDeleter> query;
     QueryFilter filter;
 
-    World(const std::vector<TileSpec>& tiles, float tileSize)
+    World(const std::vector<TileRecipe>& tiles, float tileSize)
         : mesh(NavTest::MakeMesh(tiles, tileSize)), query(CreateNavMeshQuery(mesh.get(), 1024))
     {
     }
@@ -85,7 +85,7 @@ void ExpectCorners(const Route& route, const std::vector<Vector3f>& expected)
 
 TEST(PathFinding, AroundAWall)
 {
-    TileSpec tile;
+    TileRecipe tile;
     tile.rows = {".....", "###..", "....."};
     World world({tile}, 5.0f);
     const Route route = world.Find(Vector3f(0.5f, 0, 0.5f), Vector3f(0.5f, 0, 2.5f));
@@ -99,7 +99,7 @@ TEST(PathFinding, AroundAWall)
 
 TEST(PathFinding, UCorridor)
 {
-    TileSpec tile;
+    TileRecipe tile;
     tile.rows = {".###.", ".###.", ".###.", "....."};
     World world({tile}, 5.0f);
     const Route route = world.Find(Vector3f(0.5f, 0, 0.5f), Vector3f(4.5f, 0, 0.5f));
@@ -110,7 +110,7 @@ TEST(PathFinding, UCorridor)
 
 TEST(PathFinding, AcrossATileBorder)
 {
-    TileSpec left, right;
+    TileRecipe left, right;
     left.rows = {"..", ".#"};
     right.tx = 1;
     right.originX = 2.0f;
@@ -140,7 +140,7 @@ TEST(PathFinding, AcrossATileBorder)
 
 TEST(PathFinding, CostlyAreaIsWalkedRound)
 {
-    TileSpec tile;
+    TileRecipe tile;
     tile.rows = {"...", ".1.", "..."};
     World world({tile}, 3.0f);
     world.filter.SetAreaCost(1, 10.0f);
@@ -175,7 +175,7 @@ TEST(PathFinding, CostlyAreaIsWalkedRound)
 
 TEST(PathFinding, StartAtEndAndUnreachableGoal)
 {
-    TileSpec tile;
+    TileRecipe tile;
     tile.rows = {"..#.."};
     World world({tile}, 5.0f);
     const Vector3f p(0.5f, 0, 0.5f);
@@ -197,7 +197,7 @@ TEST(PathFinding, HolesAreWalkedRound)
 {
     // The middle square is missing; the squares round it have no neighbour
     // there.
-    TileSpec tile;
+    TileRecipe tile;
     tile.rows = {"...", ".#.", "..."};
     World world({tile}, 3.0f);
     const Vector3f start(1.5f, 0, 0.5f), end(1.4f, 0, 2.5f);
@@ -216,7 +216,7 @@ TEST(PathFinding, HolesAreWalkedRound)
 
 TEST(PathFinding, RaycastsInsideOnePolygon)
 {
-    TileSpec tile;
+    TileRecipe tile;
     tile.rows = {"..", ".."};
     World world({tile}, 2.0f);
     const PolygonRef ref = world.Nearest(Vector3f(0.5f, 0, 0.5f));
@@ -247,7 +247,7 @@ TEST(PathFinding, RaycastsInsideOnePolygon)
 
 TEST(PathFinding, RuntimeConnectionJoinsIslands)
 {
-    TileSpec tile;
+    TileRecipe tile;
     tile.rows = {"..#.."};
     World world({tile}, 5.0f);
     const int32_t before = world.mesh->GetChangeCounter();
@@ -287,7 +287,7 @@ TEST(PathFinding, RuntimeConnectionJoinsIslands)
 
 TEST(PathFinding, RuntimeConnectionAcrossTilesAndTheCounter)
 {
-    std::vector<TileSpec> tiles(3);
+    std::vector<TileRecipe> tiles(3);
     for (int i = 0; i < 3; ++i)
     {
         tiles[i].tx = i;

@@ -225,7 +225,7 @@ TEST(TileFormat, ValidatingLoaderRefusesBadCountsAndIndexes)
         {"off-mesh base beyond the polygons", 56, {2, 0, 0, 0}, 0},
         {"non-finite vertex", 104, {0, 0, 0xc0, 0x7f}, 0},
     };
-    NavTest::TileSpec other;
+    NavTest::TileRecipe other;
     other.tx = 1;
     other.rows = {"."};
     other.tileSize = 1.0f;
@@ -261,9 +261,9 @@ TEST(TileFormat, SaltBitsAndRemovedSlots)
     EXPECT_EQ(mesh->Init(NavMeshParams {{0, 0, 0}, 1, 1, 4096, 2048}, 4), kNavStatusFailure | kNavStatusInvalidParam);
 
     ASSERT_EQ(mesh->Init(NavMeshParams {{0, 0, 0}, 1, 1, 4096, 1024}, 1), kNavStatusSuccess);
-    NavTest::TileSpec spec;
-    spec.rows = {"."};
-    const std::vector<uint8_t> data = NavTest::BuildTile(spec);
+    NavTest::TileRecipe recipe;
+    recipe.rows = {"."};
+    const std::vector<uint8_t> data = NavTest::BuildTile(recipe);
     std::vector<uint8_t> block = data;
     TileRef ref = 0;
     ASSERT_EQ(mesh->AddTile(block.data(), int(block.size()), 0, 0, &ref), kNavStatusSuccess);

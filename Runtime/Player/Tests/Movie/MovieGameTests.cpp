@@ -132,13 +132,13 @@ std::vector<int> ShownFrames(const std::vector<double>& times)
 TEST(MovieGameTest, EachFrameShowsTheMovieFrameItsClockHasReached)
 {
     playedframe::GameFolder game("player_movie_game");
-    moviewriter::MovieSpec spec;
-    spec.width = 64;
-    spec.height = 48;
-    spec.frameCount = kFrames;
+    moviewriter::MoviePlan plan;
+    plan.width = 64;
+    plan.height = 48;
+    plan.frameCount = kFrames;
     for (int n = 0; n < kFrames; ++n)
-        spec.frameColors.push_back(Colour(n));
-    ASSERT_TRUE(moviewriter::WriteMovieFile(spec, (game.Root() / "numbered.ogv").string()));
+        plan.frameColors.push_back(Colour(n));
+    ASSERT_TRUE(moviewriter::WriteMovieFile(plan, (game.Root() / "numbered.ogv").string()));
     {
         FILE* shader = std::fopen((game.Root() / "Screen.shader").string().c_str(), "w");
         ASSERT_NE(shader, nullptr);

@@ -207,17 +207,17 @@ TEST_F(VideoBindingsTest, AMoviesSoundPlaysThroughASourceAndItsPicturesFollowThe
 
     // 50 frames of numbered colours at 25 a second with a 480 Hz tone of
     // amplitude 0.5 (a whole number of periods in every 0.1 s).
-    moviewriter::MovieSpec spec;
-    spec.width = 16;
-    spec.height = 16;
-    spec.frameCount = 50;
-    for (int n = 0; n < spec.frameCount; ++n)
-        spec.frameColors.push_back({uint8_t(30 + 4 * n), 128, 128});
-    spec.audio = true;
-    spec.audioRate = kRate;
-    spec.toneHz = 480.0;
-    spec.toneAmplitude = 0.5;
-    const std::vector<uint8_t> file = moviewriter::WriteMovie(spec);
+    moviewriter::MoviePlan plan;
+    plan.width = 16;
+    plan.height = 16;
+    plan.frameCount = 50;
+    for (int n = 0; n < plan.frameCount; ++n)
+        plan.frameColors.push_back({uint8_t(30 + 4 * n), 128, 128});
+    plan.audio = true;
+    plan.audioRate = kRate;
+    plan.toneHz = 480.0;
+    plan.toneAmplitude = 0.5;
+    const std::vector<uint8_t> file = moviewriter::WriteMovie(plan);
 
     AudioClip* clip = static_cast<AudioClip*>(Object::Produce(ClassID::AudioClip, 0, kMemBaseObject, kCreateObjectDefault));
     clip->Reset();
@@ -256,7 +256,7 @@ TEST_F(VideoBindingsTest, AMoviesSoundPlaysThroughASourceAndItsPicturesFollowThe
         // buffer and one movie frame.
         const int grey = reinterpret_cast<const uint8_t*>(movie->GetImageBuffer())[1];
         int shown = -1;
-        for (int n = 0; n < spec.frameCount; ++n)
+        for (int n = 0; n < plan.frameCount; ++n)
             if (std::abs(((298 * (14 + 4 * n)) >> 8) - grey) <= 1)
                 shown = n;
         ASSERT_GE(shown, 0) << grey;

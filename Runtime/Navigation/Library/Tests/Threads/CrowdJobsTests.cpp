@@ -23,7 +23,7 @@ Snapshot RunCrowd(int workers, int agents)
 {
     DestroyJobScheduler();
     CreateJobScheduler(workers);
-    NavTest::TileSpec tile;
+    NavTest::TileRecipe tile;
     tile.rows.assign(24, std::string(24, '.'));
     for (int j = 8; j < 16; ++j)
         tile.rows[size_t(j)][12] = '#';
