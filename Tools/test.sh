@@ -52,65 +52,9 @@ configure() { # configure DIR ARGS...
   cmake -S "$top" -B "$dir" -G Ninja -Wno-dev "$@" >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; return 1; }
 }
 
-mkdir -p build
-stage "check include layers" python3 Tools/check-layers.py
-stage "install dependencies" bash Tools/install-deps.sh
-
-# The address and undefined-behaviour sanitizer build uses clang when it is
-# there: it compiles the tree in about two thirds of g++'s CPU time, and its
-# checks are the same kinds (KAVIO_ASAN_COMPILER=default keeps the system's
-# compiler). The users' configuration below stays on g++, so both compilers
-# build every test.
-# With clang, the same build also makes the libFuzzer targets: their
-# libraries need the same sanitizers and only add coverage counters, so one
-# build serves the tests and the fuzzers (a separate fuzz build cost about as
-# much CPU time as this one again; the tests run about a fifth slower with
-# the counters).
-asan_compiler=() asan_fuzz=0
-if [ "${KAVIO_ASAN_COMPILER:-clang}" = clang ] && command -v clang++ >/dev/null 2>&1; then
-  asan_compiler=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
-  [ -f fuzz/CMakeLists.txt ] && asan_fuzz=1
-fi
-stage "configure asan+ubsan" configure build/asan "${asan_compiler[@]}" -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" -DKAVIO_SANITIZE=address,undefined -DKAVIO_TEST_COMPILE_OPTIONS="$test_flags" \
-  -DKAVIO_BUILD_FUZZ=$([ "$asan_fuzz" = 1 ] && echo ON || echo OFF)
-stage "build asan+ubsan" ninja -C build/asan -j "$jobs"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-stage "test asan+ubsan" ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 900
-
-# The tools stay on: the thread tests of asset bundles and of the player make
-# their data folders with the project's writers.
-# ThreadSanitizer with clang too where it is there: the thread tests build in
-# about three quarters of g++'s CPU time and run in half
-# (KAVIO_TSAN_COMPILER=default keeps the system's compiler).
-tsan_compiler=()
-if [ "${KAVIO_TSAN_COMPILER:-clang}" = clang ] && command -v clang++ >/dev/null 2>&1; then
-  tsan_compiler=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
-fi
-stage "configure tsan" configure build/tsan "${tsan_compiler[@]}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" \
-  -DKAVIO_SANITIZE=thread -DKAVIO_TSAN_ONLY=ON -DKAVIO_BUILD_TOOLS=ON -DKAVIO_TEST_COMPILE_OPTIONS="$test_flags"
-stage "build tsan" ninja -C build/tsan -j "$jobs" kavio_tests
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
-# The scripting runtime's own stop-the-world collection can wait forever under
-# ThreadSanitizer, which holds back the runtime's suspend signal (rarely: about
-# once in a few hundred runs of a scripting test binary; no engine frame is on
-# the stacks). A test that times out runs once more; one that fails does not.
-stage "test tsan" ctest --test-dir build/tsan -j "$jobs" --output-on-failure --timeout 900 -L threads \
-  --repeat after-timeout:2
-
-# The users' configuration: results must not depend on the sanitizers being
-# there (allocation accounting, lazily made objects, optimised code).
-# Line tables only (-g1) here as well: debug information does not change the
-# code the compiler makes, and a library batch compiles in about a third less
-# time with line tables than with full -g.
-stage "configure relwithdebinfo+bench" configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="${KAVIO_RELEASE_FLAGS:--O2 -g1 -DNDEBUG}" -DKAVIO_BUILD_BENCH=ON
-stage "build relwithdebinfo+bench" ninja -C build/release -j "$jobs"
-stage "test relwithdebinfo" \
-  ctest --test-dir build/release -j "$jobs" --output-on-failure --timeout 900
-
-if command -v clang++ >/dev/null 2>&1 && [ -f fuzz/CMakeLists.txt ]; then
+# The libFuzzer targets, each run briefly: from the sanitizer build when it
+# made them, else from a build of their own.
+fuzz_stages() {
   fuzz_dir=build/asan
   if [ "$asan_fuzz" != 1 ]; then
     fuzz_dir=build/fuzz
@@ -158,7 +102,84 @@ if command -v clang++ >/dev/null 2>&1 && [ -f fuzz/CMakeLists.txt ]; then
     return "$failed"
   }
   stage "run fuzz targets ${fuzz_seconds}s each" run_fuzzers
+}
+
+# A finished stage's linked binaries are removed (their objects stay, so a
+# rerun only links again): most of them carry the whole engine, and a CI
+# machine's disk does not hold all three configurations' binaries at once.
+# KAVIO_KEEP_BINARIES=1 keeps them.
+free_binaries() { # free_binaries DIR
+  [ "${KAVIO_KEEP_BINARIES:-0}" = 1 ] && return 0
+  find "$1" -type f -perm -u+x \( -name 'test_*' -o -name 'fuzz_*' -o -name 'bench_*' \) -delete
+}
+
+mkdir -p build
+stage "check include layers" python3 Tools/check-layers.py
+stage "install dependencies" bash Tools/install-deps.sh
+
+# The address and undefined-behaviour sanitizer build uses clang when it is
+# there: it compiles the tree in about two thirds of g++'s CPU time, and its
+# checks are the same kinds (KAVIO_ASAN_COMPILER=default keeps the system's
+# compiler). The users' configuration below stays on g++, so both compilers
+# build every test.
+# With clang, the same build also makes the libFuzzer targets: their
+# libraries need the same sanitizers and only add coverage counters, so one
+# build serves the tests and the fuzzers (a separate fuzz build cost about as
+# much CPU time as this one again; the tests run about a fifth slower with
+# the counters).
+asan_compiler=() asan_fuzz=0
+if [ "${KAVIO_ASAN_COMPILER:-clang}" = clang ] && command -v clang++ >/dev/null 2>&1; then
+  asan_compiler=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+  [ -f fuzz/CMakeLists.txt ] && asan_fuzz=1
 fi
+stage "configure asan+ubsan" configure build/asan "${asan_compiler[@]}" -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" -DKAVIO_SANITIZE=address,undefined -DKAVIO_TEST_COMPILE_OPTIONS="$test_flags" \
+  -DKAVIO_BUILD_FUZZ=$([ "$asan_fuzz" = 1 ] && echo ON || echo OFF)
+stage "build asan+ubsan" ninja -C build/asan -j "$jobs"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+stage "test asan+ubsan" ctest --test-dir build/asan -j "$jobs" --output-on-failure --timeout 900
+if command -v clang++ >/dev/null 2>&1 && [ -f fuzz/CMakeLists.txt ] && [ "$asan_fuzz" = 1 ]; then
+  fuzz_stages
+fi
+free_binaries build/asan
+
+# The tools stay on: the thread tests of asset bundles and of the player make
+# their data folders with the project's writers.
+# ThreadSanitizer with clang too where it is there: the thread tests build in
+# about three quarters of g++'s CPU time and run in half
+# (KAVIO_TSAN_COMPILER=default keeps the system's compiler).
+tsan_compiler=()
+if [ "${KAVIO_TSAN_COMPILER:-clang}" = clang ] && command -v clang++ >/dev/null 2>&1; then
+  tsan_compiler=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+fi
+stage "configure tsan" configure build/tsan "${tsan_compiler[@]}" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" \
+  -DKAVIO_SANITIZE=thread -DKAVIO_TSAN_ONLY=ON -DKAVIO_BUILD_TOOLS=ON -DKAVIO_TEST_COMPILE_OPTIONS="$test_flags"
+stage "build tsan" ninja -C build/tsan -j "$jobs" kavio_tests
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+# The scripting runtime's own stop-the-world collection can wait forever under
+# ThreadSanitizer, which holds back the runtime's suspend signal (rarely: about
+# once in a few hundred runs of a scripting test binary; no engine frame is on
+# the stacks). A test that times out runs once more; one that fails does not.
+stage "test tsan" ctest --test-dir build/tsan -j "$jobs" --output-on-failure --timeout 900 -L threads \
+  --repeat after-timeout:2
+free_binaries build/tsan
+
+# The users' configuration: results must not depend on the sanitizers being
+# there (allocation accounting, lazily made objects, optimised code).
+# Line tables only (-g1) here as well: debug information does not change the
+# code the compiler makes, and a library batch compiles in about a third less
+# time with line tables than with full -g.
+stage "configure relwithdebinfo+bench" configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="${KAVIO_RELEASE_FLAGS:--O2 -g1 -DNDEBUG}" -DKAVIO_BUILD_BENCH=ON
+stage "build relwithdebinfo+bench" ninja -C build/release -j "$jobs"
+stage "test relwithdebinfo" \
+  ctest --test-dir build/release -j "$jobs" --output-on-failure --timeout 900
+if command -v clang++ >/dev/null 2>&1 && [ -f fuzz/CMakeLists.txt ] && [ "$asan_fuzz" != 1 ]; then
+  fuzz_stages
+  free_binaries build/fuzz
+fi
+
 
 echo
 echo "Stage times (wall, and CPU seconds of the stage's processes):"
