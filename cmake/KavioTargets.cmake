@@ -66,27 +66,28 @@ endif()
 
 # Disk. A sanitizer build links a few hundred binaries, most of them carrying
 # the whole engine; on a CI machine their size, not their objects, is what
-# fills the disk. Debug sections are written compressed (the debuggers and
-# the sanitizers' symbolizer read them as they are), and the test, benchmark
-# and fuzz binaries are linked at a fixed address: a position-independent
+# fills the disk. The test, benchmark and fuzz binaries write their debug
+# sections compressed (debuggers and the sanitizers' symbolizer read them as
+# they are) and are linked at a fixed address: a position-independent
 # executable carries a relocation for every pointer in its data, about a fifth
-# of a sanitizer test binary. The player itself stays position-independent.
-option(KAVIO_COMPRESS_DEBUG "Write the debug sections of linked binaries compressed" ON)
+# of a sanitizer test binary. The player, and the crash reporter's child
+# whose line tables the reporter reads itself, stay as they are.
+option(KAVIO_COMPRESS_DEBUG "Write the debug sections of test, benchmark and fuzz binaries compressed" ON)
 option(KAVIO_TEST_NO_PIE "Link test, benchmark and fuzz binaries as fixed-address executables" ON)
+include(CheckLinkerFlag)
+set(KAVIO_CHECK_COMPRESS_DEBUG OFF)
 if(KAVIO_COMPRESS_DEBUG)
-  include(CheckLinkerFlag)
-  check_linker_flag(CXX -Wl,--compress-debug-sections=zlib KAVIO_HAVE_COMPRESS_DEBUG)
-  if(KAVIO_HAVE_COMPRESS_DEBUG)
-    add_link_options(-Wl,--compress-debug-sections=zlib)
-  endif()
+  check_linker_flag(CXX -Wl,--compress-debug-sections=zlib KAVIO_CHECK_COMPRESS_DEBUG)
 endif()
 set(KAVIO_CHECK_NO_PIE OFF)
 # ThreadSanitizer's memory layout expects position-independent executables.
 if(KAVIO_TEST_NO_PIE AND NOT KAVIO_SANITIZE MATCHES "thread")
-  include(CheckLinkerFlag)
   check_linker_flag(CXX -no-pie KAVIO_CHECK_NO_PIE)
 endif()
-function(_kavio_fixed_address target)
+function(_kavio_lean_binary target)
+  if(KAVIO_CHECK_COMPRESS_DEBUG)
+    target_link_options(${target} PRIVATE -Wl,--compress-debug-sections=zlib)
+  endif()
   if(KAVIO_CHECK_NO_PIE)
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
     target_link_options(${target} PRIVATE -no-pie)
@@ -119,7 +120,7 @@ function(kavio_test name)
     return()
   endif()
   add_executable(test_${name} ${ARG_SOURCES})
-  _kavio_fixed_address(test_${name})
+  _kavio_lean_binary(test_${name})
   target_compile_options(test_${name} PRIVATE ${KAVIO_WARNINGS} ${KAVIO_TEST_COMPILE_OPTIONS})
   if(KAVIO_TEST_UNITY_BUILD)
     set_target_properties(test_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KAVIO_UNITY_BATCH_SIZE})
@@ -171,7 +172,7 @@ function(kavio_bench name)
     return()
   endif()
   add_executable(bench_${name} ${ARG_SOURCES})
-  _kavio_fixed_address(bench_${name})
+  _kavio_lean_binary(bench_${name})
   set_property(GLOBAL APPEND PROPERTY KAVIO_BENCH_TARGETS bench_${name})
   list(TRANSFORM ARG_DEPS PREPEND kavio_ OUTPUT_VARIABLE deps)
   target_link_libraries(bench_${name} PRIVATE ${deps} ${ARG_SYSTEM_DEPS} benchmark::benchmark Threads::Threads)
@@ -183,7 +184,7 @@ function(kavio_fuzz name)
     return()
   endif()
   add_executable(fuzz_${name} ${ARG_SOURCES})
-  _kavio_fixed_address(fuzz_${name})
+  _kavio_lean_binary(fuzz_${name})
   set_property(GLOBAL APPEND PROPERTY KAVIO_FUZZ_TARGETS fuzz_${name})
   target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
