@@ -74,8 +74,10 @@ fuzz_stages() {
     # A target that starts the scripting runtime sees what the runtime
     # keeps for the process's life: suppressed by the runtime's own
     # suppression file, which names only frames inside the runtime.
+    # Slow or crashing inputs libFuzzer keeps go next to the corpus, never
+    # into the checkout.
     LSAN_OPTIONS="suppressions=$top/Runtime/Mono/Tests/lsan-mono.supp:print_suppressions=0" \
-    "$f" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" $(ls -d "fuzz/corpus/$(basename "$f")" 2>/dev/null) \
+    "$f" -max_total_time="$fuzz_seconds" -print_final_stats=0 -artifact_prefix="$corpus." "$corpus" $(ls -d "fuzz/corpus/$(basename "$f")" 2>/dev/null) \
       >"$corpus.log" 2>&1 || touch "$corpus.failed"
   }
   # The targets are independent, one thread each: as many run at once as the

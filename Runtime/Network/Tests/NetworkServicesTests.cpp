@@ -47,11 +47,18 @@ public:
     std::atomic<int> active {0};
     std::atomic<int> mostActive {0};
 
+    // While set, an echo waits: a test that counts what is queued behind a
+    // running ping holds it, so that no load on the machine lets the echo
+    // end first.
+    std::atomic<bool> hold {false};
+
     int Echo(uint32_t address, int) override
     {
         const int now = ++active;
         if (now > mostActive)
             mostActive = now;
+        while (hold)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         {
             std::lock_guard<std::mutex> guard(lock);
@@ -78,6 +85,7 @@ TEST(NetworkPing, ThreePingsOfOneFrameRunInTurnAndSilenceStaysUnanswered)
     FakePinger& fake = *pinger;
     fake.answers[0x7f000001] = 3;
     fake.answers[0x0a000002] = 12;
+    fake.hold = true;
     PingWorker worker(std::move(pinger));
 
     ScriptPing first("127.0.0.1", worker);
@@ -85,6 +93,7 @@ TEST(NetworkPing, ThreePingsOfOneFrameRunInTurnAndSilenceStaysUnanswered)
     ScriptPing silent("10.0.0.3", worker);
     // The first started at once; the others wait for later frames.
     EXPECT_EQ(worker.QueuedCount(), 2u);
+    fake.hold = false;
     RunUntilIdle(worker);
 
     EXPECT_EQ(fake.order, (std::vector<uint32_t> {0x7f000001, 0x0a000002, 0x0a000003}));
