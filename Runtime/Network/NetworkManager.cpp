@@ -158,10 +158,50 @@ double NetworkManager::RealTime() const
 
 // ---- starting and stopping ----------------------------------------------------
 
-int NetworkManager::InitializeServer(int connections, int listenPort, bool /*useNat*/)
+void NetworkManager::SetUseNat(bool useNat)
+{
+    if (useNat == m_UseNat)
+        return;
+    m_UseNat = useNat;
+    if (useNat)
+        m_Punchthrough = std::make_unique<NetworkTransport::NatPunchthroughClient>(*m_Peer);
+    else
+        m_Punchthrough.reset();
+}
+
+bool NetworkManager::ResolveAddress(const SystemAddress& address, const char* error) const
+{
+    if (!address.IsAddressUnset())
+        return true;
+    // The services' host names are settings left empty: nothing leaves the
+    // machine until a script gives an address.
+    NetworkReport("%s", error);
+    return false;
+}
+
+bool NetworkManager::IsFacilitator(const SystemAddress& address) const
+{
+    return !m_FacilitatorAddress.IsAddressUnset() && address == m_FacilitatorAddress;
+}
+
+bool NetworkManager::ConnectToFacilitator()
+{
+    if (!ResolveAddress(m_FacilitatorAddress,
+                        "Cannot resolve facilitator address, make sure you are connected to the internet before "
+                        "connecting to a server with NAT punchthrough enabled"))
+        return false;
+    if (m_Punchthrough)
+        m_Punchthrough->SetFacilitator(m_FacilitatorAddress);
+    const std::string host = m_FacilitatorAddress.ToString(false);
+    return m_Peer->Connect(host.c_str(), m_FacilitatorAddress.port, nullptr, 0, 12, 500) ==
+           NetworkTransport::kConnectStarted;
+}
+
+int NetworkManager::InitializeServer(int connections, int listenPort, bool useNat)
 {
     Disconnect(200, false);
     m_MaxConnections = connections;
+    SetUseNat(useNat);
     const int slots = connections + 2;
     if (slots <= 0 || listenPort < 0 || listenPort > 65535 ||
         m_Peer->Startup(unsigned(slots), 1, uint16_t(listenPort)) != NetworkTransport::kStartupSucceeded)
@@ -177,6 +217,9 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool /*use
     m_Allocator.FeedAvailableBatchOnServer(m_Allocator.AllocateBatch(0));
     m_PeerType = kNetworkServer;
     NetworkInfo("Running as server. Player ID is 0.");
+    if (m_UseNat && m_Peer->GetConnectionState(m_FacilitatorAddress) != NetworkTransport::kStateConnected &&
+        !ConnectToFacilitator())
+        NetworkReport("Failed to connect to NAT facilitator\n");
     SendNetworkEvent(kServerInitialized, 0);
     return kNetworkNoError;
 }
@@ -222,8 +265,101 @@ int NetworkManager::ConnectToIPs(const std::vector<std::string>& ips, int remote
     return kNetworkNoError;
 }
 
+int NetworkManager::ConnectToGuid(const NetworkTransport::NetworkGUID& guid, int localPort, const std::string& password)
+{
+    SetUseNat(true);
+    Disconnect(200, true);
+    if (localPort < 0 || localPort > 65535 ||
+        m_Peer->Startup(2, 1, uint16_t(localPort)) != NetworkTransport::kStartupSucceeded)
+    {
+        NetworkReport("Failed to initialize network connection before connecting.");
+        return kNetworkCreateSocketOrThreadFailure;
+    }
+    if (!ConnectToFacilitator())
+    {
+        NetworkReport("Failed to connect to NAT facilitator at %s\n", m_FacilitatorAddress.ToString().c_str());
+        return kNetworkCreateSocketOrThreadFailure;
+    }
+    NetworkInfo("Sent connect request to facilitator at %s\n", m_FacilitatorAddress.ToString().c_str());
+    m_ServerPassword = password;
+    m_TargetGUID = guid;
+    return kNetworkNoError;
+}
+
+void NetworkManager::ConnectedToFacilitator(const Packet& packet)
+{
+    const std::string facilitator = packet.systemAddress.ToString();
+    if (IsServer())
+    {
+        NetworkInfo("Connected to facilitator at %s\n", facilitator.c_str());
+        return;
+    }
+    NetworkInfo("Connected to facilitator at %s\n", facilitator.c_str());
+    NetworkInfo("Doing NAT punch through to %s using %s\n", m_TargetGUID.ToString().c_str(), facilitator.c_str());
+    if (m_Punchthrough && !m_Punchthrough->OpenNAT(m_TargetGUID, packet.systemAddress))
+        NetworkReport("Failed to send NAT punch through request to facilitator at %s", facilitator.c_str());
+}
+
+void NetworkManager::ReceivePunchthroughResult(Packet& packet, int id)
+{
+    using namespace NetworkTransport;
+    BitStream in(packet.data(), packet.length());
+    in.IgnoreBits(8);
+    const std::string sender = packet.systemAddress.ToString();
+    switch (id)
+    {
+    case kIdNatPunchthroughSucceeded:
+        if (packet.length() > 1 && packet.bytes[1] == 0)
+        {
+            NetworkInfo("Successfully accepted NAT punchthrough connection from %s\n", sender.c_str());
+            return;
+        }
+        NetworkInfo("Successfully performed NAT punchthrough to %s\n", sender.c_str());
+        m_ServerAddress = packet.systemAddress;
+        if (m_Peer->Connect(packet.systemAddress.ToString(false).c_str(), packet.systemAddress.port,
+                            m_ServerPassword.data(), m_ServerPassword.size(), 12, 500) != kConnectStarted)
+            NetworkReport("Failed to connect. This is caused by an incorrect parameters, internal error or too many "
+                          "existing connections.");
+        return;
+    case kIdNatTargetNotConnected:
+    {
+        NetworkGUID guid;
+        in.Read(guid);
+        NetworkReport("NAT target %s not connected to NAT facilitator %s\n", guid.ToString().c_str(), sender.c_str());
+        FailedToConnect(kIdNatTargetNotConnected);
+        return;
+    }
+    case kIdNatConnectionToTargetLost:
+    {
+        NetworkGUID guid;
+        in.Read(guid);
+        NetworkReport("Connection to target %s lost\n", guid.ToString().c_str());
+        FailedToConnect(kIdNatConnectionToTargetLost);
+        return;
+    }
+    case kIdNatPunchthroughFailed:
+    {
+        bool initiated = false;
+        NetworkGUID other = m_TargetGUID;
+        in.Read(initiated);
+        in.Read(other);
+        const std::string target = other.ToString();
+        if (!initiated)
+        {
+            NetworkReport("Receiving NAT punchthrough attempt from target %s failed\n", target.c_str());
+            return;
+        }
+        NetworkReport("Initiating NAT punchthrough attempt to target %s failed\n", target.c_str());
+        FailedToConnect(kIdNatPunchthroughFailed);
+        return;
+    }
+    default: return;
+    }
+}
+
 int NetworkManager::ConnectCore(const std::string& ip, int port, const std::string& password)
 {
+    SetUseNat(false);
     m_ServerPassword = password;
     if (port <= 0 || port > 65535 ||
         m_Peer->Connect(ip.c_str(), uint16_t(port), password.data(), password.size(), 12, 500) !=
@@ -384,10 +520,41 @@ void NetworkManager::ProcessPacket(Packet& packet)
         master->ProcessPacket(packet);
         return;
     }
+    // The punch-through client sees the facilitator's pairings first.
+    if (m_Punchthrough && !m_Punchthrough->OnReceive(packet))
+        return;
     const int id = PacketID(packet);
     const std::string sender = packet.systemAddress.ToString();
+    if (m_UseNat && IsFacilitator(packet.systemAddress))
+    {
+        switch (id)
+        {
+        case kIdConnectionRequestAccepted: ConnectedToFacilitator(packet); return;
+        case kIdDisconnectionNotification:
+        case kIdConnectionLost:
+            if (IsServer())
+            {
+                NetworkLogLine("Connection lost to NAT facilitator, reconnecting.\n");
+                if (!ConnectToFacilitator())
+                    NetworkReport("Failed to reconnect to NAT facilitator at %s\n", sender.c_str());
+            }
+            return;
+        default: break;
+        }
+    }
     switch (id)
     {
+    case kIdNatPunchthroughSucceeded:
+    case kIdNatTargetNotConnected:
+    case kIdNatConnectionToTargetLost:
+    case kIdNatPunchthroughFailed:
+        // Results come from the facilitator, or from the punch-through client
+        // itself (74, with the paired side as sender).
+        if (m_UseNat && (id == kIdNatPunchthroughSucceeded || IsFacilitator(packet.systemAddress)))
+            ReceivePunchthroughResult(packet, id);
+        else
+            NetworkError("Unhandled message %d from %s", id, sender.c_str());
+        break;
     case kIdUnconnectedPing: break;
     case kIdRemoteProcedureCall:
     {
