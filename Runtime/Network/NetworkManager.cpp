@@ -184,6 +184,86 @@ bool NetworkManager::IsFacilitator(const SystemAddress& address) const
     return !m_FacilitatorAddress.IsAddressUnset() && address == m_FacilitatorAddress;
 }
 
+bool NetworkManager::IsProxy(const SystemAddress& address) const
+{
+    return !m_ProxyAddress.IsAddressUnset() && address == m_ProxyAddress;
+}
+
+bool NetworkManager::ConnectToProxy()
+{
+    if (!ResolveAddress(m_ProxyAddress, "Cannot resolve proxy address, make sure you are connected to the internet "
+                                        "before connecting to a server."))
+        return false;
+    const std::string host = m_ProxyAddress.ToString(false);
+    return m_Peer->Connect(host.c_str(), m_ProxyAddress.port, m_ProxyPassword.data(), m_ProxyPassword.size(), 12,
+                           500) == NetworkTransport::kConnectStarted;
+}
+
+bool NetworkManager::RelayHeader(const SystemAddress& target, BitStream& header) const
+{
+    if (IsServer())
+    {
+        const NetworkPlayerEntry* player = FindPlayerByAddress(target);
+        if (!player || !player->proxied)
+            return false;
+        header.Write(uint8_t(kProxyServerRelay));
+        header.Write(target);
+        return true;
+    }
+    if (!m_UseProxy || !IsProxy(target))
+        return false;
+    header.Write(uint8_t(kProxyClientRelay));
+    return true;
+}
+
+bool NetworkManager::SendGamePacket(const BitStream& stream, NetworkTransport::Reliability reliability,
+                                    const SystemAddress& target)
+{
+    BitStream relayed;
+    if (!RelayHeader(target, relayed))
+        return m_Peer->Send(stream, NetworkTransport::kHighPriority, reliability, 0, target, false);
+    relayed.WriteBitsOf(stream, stream.GetNumberOfBitsUsed());
+    return m_Peer->Send(relayed, NetworkTransport::kHighPriority, reliability, 0, m_ProxyAddress, false);
+}
+
+bool NetworkManager::SendGameRPC(const std::string& name, const BitStream* arguments, const SystemAddress& target,
+                                 uint64_t timestamp)
+{
+    BitStream header;
+    if (!RelayHeader(target, header))
+        return m_Peer->RPC(name.c_str(), arguments, NetworkTransport::kHighPriority, NetworkTransport::kReliableOrdered,
+                           0, target, false, timestamp);
+    return m_Peer->RPC(name.c_str(), arguments, NetworkTransport::kHighPriority, NetworkTransport::kReliableOrdered, 0,
+                       m_ProxyAddress, false, timestamp, &header);
+}
+
+void NetworkManager::ConnectedToProxy(const Packet& packet)
+{
+    const std::string proxy = packet.systemAddress.ToString();
+    if (IsServer())
+    {
+        if (!m_UseProxy)
+        {
+            NetworkError("Connected to proxy server but proxy support not enabled.");
+            return;
+        }
+        BitStream init;
+        WriteProxyServerInit(init);
+        if (m_Peer->Send(init, NetworkTransport::kHighPriority, NetworkTransport::kReliableOrdered, 0,
+                         packet.systemAddress, false))
+            NetworkInfo("Sending init req. to proxy server at %s", proxy.c_str());
+        else
+            NetworkError("Failed to send server init to proxy server.");
+        return;
+    }
+    BitStream init;
+    WriteProxyClientInit(m_ServerAddress, m_ServerPassword, m_UseNat, init);
+    if (!m_Peer->Send(init, NetworkTransport::kHighPriority, NetworkTransport::kReliableOrdered, 0,
+                      packet.systemAddress, false))
+        NetworkReport("Failed to send client init to server.");
+    NetworkInfo("Sending init req. to %s, relayed through proxy", m_ServerAddress.ToString().c_str());
+}
+
 bool NetworkManager::ConnectToFacilitator()
 {
     if (!ResolveAddress(m_FacilitatorAddress,
@@ -220,6 +300,13 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool useNa
     if (m_UseNat && m_Peer->GetConnectionState(m_FacilitatorAddress) != NetworkTransport::kStateConnected &&
         !ConnectToFacilitator())
         NetworkReport("Failed to connect to NAT facilitator\n");
+    // Through the proxy, "OnServerInitialized" follows its answer.
+    if (m_UseProxy)
+    {
+        if (!ConnectToProxy())
+            NetworkReport("Failed to connect to proxy server at %s.", m_ProxyAddress.ToString().c_str());
+        return kNetworkNoError;
+    }
     SendNetworkEvent(kServerInitialized, 0);
     return kNetworkNoError;
 }
@@ -360,6 +447,23 @@ void NetworkManager::ReceivePunchthroughResult(Packet& packet, int id)
 int NetworkManager::ConnectCore(const std::string& ip, int port, const std::string& password)
 {
     SetUseNat(false);
+    if (m_UseProxy)
+    {
+        if (!ConnectToProxy())
+        {
+            NetworkReport("Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str());
+            return kNetworkCreateSocketOrThreadFailure;
+        }
+        NetworkInfo("Sent connect request to proxy at %s\n", m_ProxyAddress.ToString().c_str());
+        SystemAddress server;
+        server.port = uint16_t(port);
+        NetworkTransport::ParseAddressText(ip.c_str(), server);
+        m_ServerAddress = server;
+        if (!password.empty())
+            m_ServerPassword = password;
+        NetworkInfo("Running as client. No player ID set yet.");
+        return kNetworkNoError;
+    }
     m_ServerPassword = password;
     if (port <= 0 || port > 65535 ||
         m_Peer->Connect(ip.c_str(), uint16_t(port), password.data(), password.size(), 12, 500) !=
@@ -525,6 +629,29 @@ void NetworkManager::ProcessPacket(Packet& packet)
         return;
     const int id = PacketID(packet);
     const std::string sender = packet.systemAddress.ToString();
+    if (IsProxy(packet.systemAddress) && (m_UseProxy || IsServer()))
+    {
+        switch (id)
+        {
+        case kIdConnectionRequestAccepted: ConnectedToProxy(packet); return;
+        case kIdDisconnectionNotification:
+        case kIdConnectionLost:
+            NetworkLog("Lost connection to proxy server at %s", sender.c_str());
+            if (!IsServer())
+            {
+                SendNetworkEvent(kDisconnectedFromServer, id);
+                m_PeerType = kNetworkDisconnected;
+                m_Players.clear();
+            }
+            return;
+        case kIdInvalidPassword:
+            NetworkReport("The proxy server is using a password and has refused our connection because we did not "
+                          "set it correctly.");
+            FailedToConnect(kNetworkInvalidPassword);
+            return;
+        default: break;
+        }
+    }
     if (m_UseNat && IsFacilitator(packet.systemAddress))
     {
         switch (id)
@@ -685,6 +812,20 @@ void NetworkManager::ReceiveRelayedPacket(Packet& packet)
             NetworkError("Error receiving proxy RPC: %s", error.c_str());
         break;
     }
+    case kNetworkClientInit:
+    {
+        uint32_t version = 0;
+        NetworkTransport::BitStream in(relayed->inner.data(), relayed->inner.size());
+        in.IgnoreBits(8);
+        in.Read(version);
+        NetworkLog("Proxy version %d", int(version));
+        Packet inner;
+        inner.bytes = std::move(relayed->inner);
+        inner.systemAddress = relayed->client;
+        inner.guid = packet.guid;
+        ReceiveClientInit(inner, true);
+        break;
+    }
     case NetworkTransport::kIdDisconnectionNotification:
         NetworkInfo("A proxied client has disconnected from this server. Player ID %d, IP %s",
                     GetPlayerID(relayed->client), client.c_str());
@@ -716,7 +857,7 @@ void NetworkManager::SendClientInit(const SystemAddress& server)
     NetworkInfo("Connected to %s\n", server.ToString().c_str());
 }
 
-void NetworkManager::ReceiveClientInit(Packet& packet)
+void NetworkManager::ReceiveClientInit(Packet& packet, bool proxied)
 {
     const SystemAddress sender = packet.systemAddress;
     BitStream in(packet.data(), packet.length());
@@ -742,7 +883,10 @@ void NetworkManager::ReceiveClientInit(Packet& packet)
     entry.playerIndex = TakePlayerIndex();
     entry.address = sender;
     entry.guid = packet.guid.ToString();
+    entry.proxied = proxied;
     m_Players.push_back(entry);
+    if (proxied)
+        NetworkInfo("Registering new proxied client %s", sender.ToString().c_str());
 
     const int batchSize = m_Allocator.GetBatchSize();
     const int wanted = std::max((m_MinimumAllocatableViewIDs - 1) / batchSize + 1, 0);
@@ -764,7 +908,7 @@ void NetworkManager::ReceiveClientInit(Packet& packet)
     for (int batch : batches)
         reply.Write(uint32_t(batch));
     NetworkLog("Allocated %d batches of size %d for player %d", int(batches.size()), batchSize, playerID);
-    if (!m_Peer->Send(reply, NetworkTransport::kHighPriority, NetworkTransport::kReliableOrdered, 0, sender, false))
+    if (!SendGamePacket(reply, NetworkTransport::kReliableOrdered, sender))
         NetworkReport("Failed to send initialization message to new client");
     else
         NetworkInfo("Sent initalization to player %d", playerID);
@@ -810,6 +954,8 @@ void NetworkManager::ReceiveServerInitReply(Packet& packet)
     m_Players.push_back(server);
     m_PeerType = kNetworkClient;
     m_SendingGroups = 0xffffffffu;
+    if (m_UseProxy)
+        m_ServerAddress = m_ProxyAddress;
     SendNetworkEvent(kConnectedToServer);
     NetworkInfo("Set player ID to %d\n", int(ownPlayer));
 }
@@ -1141,8 +1287,7 @@ NetworkViewID NetworkManager::AllocateViewID()
     {
         m_Allocator.AddRequestedBatches(count);
         for (int i = 0; i < count; ++i)
-            if (!m_Peer->RPC(kRequestViewIDBatch, nullptr, NetworkTransport::kHighPriority,
-                             NetworkTransport::kReliableOrdered, 0, m_ServerAddress, false, m_Peer->GetTime()))
+            if (!SendGameRPC(kRequestViewIDBatch, nullptr, m_ServerAddress, m_Peer->GetTime()))
                 NetworkReport("Failed to request view id batch");
     }
     const NetworkViewID viewID = m_Allocator.AllocateViewID();
@@ -1185,8 +1330,7 @@ void NetworkManager::RequestViewIDBatch(const RPCParameters& parameters)
     }
     BitStream arguments;
     arguments.Write(uint32_t(batch));
-    if (!self.m_Peer->RPC(kReceiveViewIDBatch, &arguments, NetworkTransport::kHighPriority,
-                          NetworkTransport::kReliableOrdered, 0, parameters.sender, false, self.m_Peer->GetTime()))
+    if (!self.SendGameRPC(kReceiveViewIDBatch, &arguments, parameters.sender, self.m_Peer->GetTime()))
     {
         NetworkError("Failed to send RPC batch to client!");
         return;

@@ -277,6 +277,14 @@ public:
     void SetUseProxy(bool useProxy) { m_UseProxy = useProxy; }
     const std::string& GetProxyPassword() const { return m_ProxyPassword; }
     void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
+    // Sends a game packet or a call to a player (on a server) or to the
+    // server (on a client), through the relay proxy when that is the way
+    // there: a proxied player's go to the proxy behind 134 and the player's
+    // address, a proxied client's behind 133. False when nothing was sent.
+    bool SendGamePacket(const NetworkTransport::BitStream& stream, NetworkTransport::Reliability reliability,
+                        const NetworkTransport::SystemAddress& target);
+    bool SendGameRPC(const std::string& name, const NetworkTransport::BitStream* arguments,
+                     const NetworkTransport::SystemAddress& target, uint64_t timestamp);
     // A remote service's address: true when it is set; an unset one (its
     // host name is a setting left empty here) reports `error`.
     bool ResolveAddress(const NetworkTransport::SystemAddress& address, const char* error) const;
@@ -409,7 +417,7 @@ private:
     void ProcessPacket(NetworkTransport::Packet& packet);
     int ConnectCore(const std::string& ip, int port, const std::string& password);
     void SendClientInit(const NetworkTransport::SystemAddress& server);
-    void ReceiveClientInit(NetworkTransport::Packet& packet);
+    void ReceiveClientInit(NetworkTransport::Packet& packet, bool proxied = false);
     void ReceiveServerInitReply(NetworkTransport::Packet& packet);
     void ReceiveStateUpdate(NetworkTransport::Packet& packet);
     // The relay proxy's answer to the server's relay request, and a client's
@@ -418,6 +426,10 @@ private:
     void ReceiveRelayedPacket(NetworkTransport::Packet& packet);
     void HandleDisconnection(NetworkTransport::Packet& packet, int id);
     void ConnectedToFacilitator(const NetworkTransport::Packet& packet);
+    void ConnectedToProxy(const NetworkTransport::Packet& packet);
+    bool ConnectToProxy();
+    bool IsProxy(const NetworkTransport::SystemAddress& address) const;
+    bool RelayHeader(const NetworkTransport::SystemAddress& target, NetworkTransport::BitStream& header) const;
     void ReceivePunchthroughResult(NetworkTransport::Packet& packet, int id);
     bool ConnectToFacilitator();
     bool IsFacilitator(const NetworkTransport::SystemAddress& address) const;
