@@ -1224,19 +1224,29 @@ void NetworkManager::SetReceivingEnabled(int playerID, int group, bool enabled)
     entry->receivingGroups = enabled ? (entry->receivingGroups | bit) : (entry->receivingGroups & ~bit);
 }
 
+// Player -2 on a server behind the relay proxy is the proxy's side of it:
+// its address, the relay port it gave, the GUID of the connection to it.
+static const int kProxyPlayer = -2;
+
 std::string NetworkManager::GetIPAddress(int playerID) const
 {
+    if (playerID == kProxyPlayer && IsServer() && m_UseProxy)
+        return m_ProxyAddress.ToString(false);
     const SystemAddress address = GetPlayerAddress(playerID);
     return address.IsUnassigned() ? std::string() : address.ToString(false);
 }
 
 int NetworkManager::GetPort(int playerID) const
 {
+    if (playerID == kProxyPlayer && IsServer() && m_UseProxy)
+        return m_RelayPort;
     return GetPlayerAddress(playerID).port;
 }
 
 std::string NetworkManager::GetGUID(int playerID) const
 {
+    if (playerID == kProxyPlayer && IsServer() && m_UseProxy)
+        return m_Peer->GetGuidFromSystemAddress(m_ProxyAddress).ToString();
     for (const NetworkPlayerEntry& entry : m_Players)
         if (entry.playerID == playerID)
             return entry.guid;

@@ -49,6 +49,10 @@ TEST_F(ProxyTest, AServerAndAClientTalkThroughTheProxy)
     EXPECT_EQ(server.manager->GetRelayPort(), 7000);
     EXPECT_TRUE(Logged("server", "Proxy version 3"));
     EXPECT_TRUE(Logged("server", "Successfully initialized relay service from proxy server. Using port 7000."));
+    // Player -2 is the proxy's side of the server.
+    EXPECT_EQ(server.manager->GetIPAddress(-2), "127.0.0.1");
+    EXPECT_EQ(server.manager->GetPort(-2), 7000);
+    EXPECT_EQ(server.manager->GetGUID(-2), proxy.peer->GetMyGUID().ToString());
 
     Side& client = ProxiedSide("client");
     ASSERT_EQ(client.manager->Connect("127.0.0.1", serverPort, 0, ""), 0);
