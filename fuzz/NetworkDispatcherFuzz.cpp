@@ -1,7 +1,8 @@
 // The network manager's dispatcher on arbitrary packets: the first byte
 // picks the receiving manager (a running server, or a client waiting for
-// its server's reply), the rest is the packet as the transport hands it up,
-// from one fixed sender. Whatever arrives is logged or handled; nothing is
+// its server's reply) and the sender (a fixed peer, or the address of the
+// NAT facilitator and the relay proxy, both of which the managers use), the
+// rest is the packet as the transport hands it up. Whatever arrives is logged or handled; nothing is
 // read past the packet (the sanitizers watch), and the managers stay usable.
 
 #include <cstddef>
@@ -106,6 +107,14 @@ std::unique_ptr<NetworkTransport::Peer> MakePeer()
     return peer;
 }
 
+NetworkTransport::SystemAddress ServiceAddress()
+{
+    NetworkTransport::SystemAddress address;
+    address.address = 0x7f000001;
+    address.port = 4001;
+    return address;
+}
+
 struct World
 {
     NetworkManager* managers[2] = {};
@@ -128,11 +137,19 @@ struct World
             managers[i] = static_cast<NetworkManager*>(ProduceManagerFromCode(int(ClassID::NetworkManager)));
             peers[i] = s_LastPeer;
         }
+        for (NetworkManager* manager : managers)
+        {
+            manager->GetFacilitatorAddress() = ServiceAddress();
+            manager->GetProxyAddress() = ServiceAddress();
+        }
         SetGameManagerAt(kNetworkManagerSlot, managers[0]);
-        managers[0]->InitializeServer(4, 0, false);
+        managers[0]->InitializeServer(4, 0, true);
+        managers[0]->SetUseProxy(true);
         SetGameManagerAt(kNetworkManagerSlot, managers[1]);
-        // A client whose server never answers (port 9 on loopback).
+        // A client whose server never answers (port 9 on loopback), with
+        // punch-through on as after a connect by GUID.
         managers[1]->Connect("127.0.0.1", 9, 0, "");
+        managers[1]->SetUseNat(true);
     }
 };
 } // namespace
@@ -147,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto packet = std::make_unique<NetworkTransport::Packet>();
     packet->bytes.assign(data + 1, data + size);
     packet->systemAddress.address = 0x7f000001;
-    packet->systemAddress.port = 4000;
+    packet->systemAddress.port = (data[0] & 2) ? 4001 : 4000;
     packet->guid.g = 5;
     s_World.peers[which]->injected.push_back(std::move(packet));
     SetGameManagerAt(kNetworkManagerSlot, s_World.managers[which]);

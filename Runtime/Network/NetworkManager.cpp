@@ -158,10 +158,130 @@ double NetworkManager::RealTime() const
 
 // ---- starting and stopping ----------------------------------------------------
 
-int NetworkManager::InitializeServer(int connections, int listenPort, bool /*useNat*/)
+void NetworkManager::SetUseNat(bool useNat)
+{
+    if (useNat == m_UseNat)
+        return;
+    m_UseNat = useNat;
+    if (useNat)
+        m_Punchthrough = std::make_unique<NetworkTransport::NatPunchthroughClient>(*m_Peer);
+    else
+        m_Punchthrough.reset();
+}
+
+bool NetworkManager::ResolveAddress(const SystemAddress& address, const char* error) const
+{
+    if (!address.IsAddressUnset())
+        return true;
+    // The services' host names are settings left empty: nothing leaves the
+    // machine until a script gives an address.
+    NetworkReport("%s", error);
+    return false;
+}
+
+bool NetworkManager::IsFacilitator(const SystemAddress& address) const
+{
+    return !m_FacilitatorAddress.IsAddressUnset() && address == m_FacilitatorAddress;
+}
+
+bool NetworkManager::IsProxy(const SystemAddress& address) const
+{
+    return !m_ProxyAddress.IsAddressUnset() && address == m_ProxyAddress;
+}
+
+bool NetworkManager::ConnectToProxy()
+{
+    if (!ResolveAddress(m_ProxyAddress, "Cannot resolve proxy address, make sure you are connected to the internet "
+                                        "before connecting to a server."))
+        return false;
+    const std::string host = m_ProxyAddress.ToString(false);
+    return m_Peer->Connect(host.c_str(), m_ProxyAddress.port, m_ProxyPassword.data(), m_ProxyPassword.size(), 12,
+                           500) == NetworkTransport::kConnectStarted;
+}
+
+bool NetworkManager::RelayHeader(const SystemAddress& target, BitStream& header) const
+{
+    if (IsServer())
+    {
+        const NetworkPlayerEntry* player = FindPlayerByAddress(target);
+        if (!player || !player->proxied)
+            return false;
+        header.Write(uint8_t(kProxyServerRelay));
+        header.Write(target);
+        return true;
+    }
+    if (!m_UseProxy || !IsProxy(target))
+        return false;
+    header.Write(uint8_t(kProxyClientRelay));
+    return true;
+}
+
+bool NetworkManager::SendGamePacket(const BitStream& stream, NetworkTransport::Reliability reliability,
+                                    const SystemAddress& target)
+{
+    BitStream relayed;
+    if (!RelayHeader(target, relayed))
+        return m_Peer->Send(stream, NetworkTransport::kHighPriority, reliability, 0, target, false);
+    relayed.WriteBitsOf(stream, stream.GetNumberOfBitsUsed());
+    return m_Peer->Send(relayed, NetworkTransport::kHighPriority, reliability, 0, m_ProxyAddress, false);
+}
+
+bool NetworkManager::SendGameRPC(const std::string& name, const BitStream* arguments, const SystemAddress& target,
+                                 uint64_t timestamp)
+{
+    BitStream header;
+    if (!RelayHeader(target, header))
+        return m_Peer->RPC(name.c_str(), arguments, NetworkTransport::kHighPriority, NetworkTransport::kReliableOrdered,
+                           0, target, false, timestamp);
+    return m_Peer->RPC(name.c_str(), arguments, NetworkTransport::kHighPriority, NetworkTransport::kReliableOrdered, 0,
+                       m_ProxyAddress, false, timestamp, &header);
+}
+
+void NetworkManager::ConnectedToProxy(const Packet& packet)
+{
+    const std::string proxy = packet.systemAddress.ToString();
+    if (IsServer())
+    {
+        if (!m_UseProxy)
+        {
+            NetworkError("Connected to proxy server but proxy support not enabled.");
+            return;
+        }
+        BitStream init;
+        WriteProxyServerInit(init);
+        if (m_Peer->Send(init, NetworkTransport::kHighPriority, NetworkTransport::kReliableOrdered, 0,
+                         packet.systemAddress, false))
+            NetworkInfo("Sending init req. to proxy server at %s", proxy.c_str());
+        else
+            NetworkError("Failed to send server init to proxy server.");
+        return;
+    }
+    BitStream init;
+    WriteProxyClientInit(m_ServerAddress, m_ServerPassword, m_UseNat, init);
+    if (!m_Peer->Send(init, NetworkTransport::kHighPriority, NetworkTransport::kReliableOrdered, 0,
+                      packet.systemAddress, false))
+        NetworkReport("Failed to send client init to server.");
+    NetworkInfo("Sending init req. to %s, relayed through proxy", m_ServerAddress.ToString().c_str());
+}
+
+bool NetworkManager::ConnectToFacilitator()
+{
+    if (!ResolveAddress(m_FacilitatorAddress,
+                        "Cannot resolve facilitator address, make sure you are connected to the internet before "
+                        "connecting to a server with NAT punchthrough enabled"))
+        return false;
+    if (m_Punchthrough)
+        m_Punchthrough->SetFacilitator(m_FacilitatorAddress);
+    const std::string host = m_FacilitatorAddress.ToString(false);
+    return m_Peer->Connect(host.c_str(), m_FacilitatorAddress.port, nullptr, 0, 12, 500) ==
+           NetworkTransport::kConnectStarted;
+}
+
+int NetworkManager::InitializeServer(int connections, int listenPort, bool useNat)
 {
     Disconnect(200, false);
     m_MaxConnections = connections;
+    SetUseNat(useNat);
     const int slots = connections + 2;
     if (slots <= 0 || listenPort < 0 || listenPort > 65535 ||
         m_Peer->Startup(unsigned(slots), 1, uint16_t(listenPort)) != NetworkTransport::kStartupSucceeded)
@@ -177,6 +297,16 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool /*use
     m_Allocator.FeedAvailableBatchOnServer(m_Allocator.AllocateBatch(0));
     m_PeerType = kNetworkServer;
     NetworkInfo("Running as server. Player ID is 0.");
+    if (m_UseNat && m_Peer->GetConnectionState(m_FacilitatorAddress) != NetworkTransport::kStateConnected &&
+        !ConnectToFacilitator())
+        NetworkReport("Failed to connect to NAT facilitator\n");
+    // Through the proxy, "OnServerInitialized" follows its answer.
+    if (m_UseProxy)
+    {
+        if (!ConnectToProxy())
+            NetworkReport("Failed to connect to proxy server at %s.", m_ProxyAddress.ToString().c_str());
+        return kNetworkNoError;
+    }
     SendNetworkEvent(kServerInitialized, 0);
     return kNetworkNoError;
 }
@@ -222,8 +352,118 @@ int NetworkManager::ConnectToIPs(const std::vector<std::string>& ips, int remote
     return kNetworkNoError;
 }
 
+int NetworkManager::ConnectToGuid(const NetworkTransport::NetworkGUID& guid, int localPort, const std::string& password)
+{
+    SetUseNat(true);
+    Disconnect(200, true);
+    if (localPort < 0 || localPort > 65535 ||
+        m_Peer->Startup(2, 1, uint16_t(localPort)) != NetworkTransport::kStartupSucceeded)
+    {
+        NetworkReport("Failed to initialize network connection before connecting.");
+        return kNetworkCreateSocketOrThreadFailure;
+    }
+    if (!ConnectToFacilitator())
+    {
+        NetworkReport("Failed to connect to NAT facilitator at %s\n", m_FacilitatorAddress.ToString().c_str());
+        return kNetworkCreateSocketOrThreadFailure;
+    }
+    NetworkInfo("Sent connect request to facilitator at %s\n", m_FacilitatorAddress.ToString().c_str());
+    m_ServerPassword = password;
+    m_TargetGUID = guid;
+    return kNetworkNoError;
+}
+
+void NetworkManager::ConnectedToFacilitator(const Packet& packet)
+{
+    const std::string facilitator = packet.systemAddress.ToString();
+    if (IsServer())
+    {
+        NetworkInfo("Connected to facilitator at %s\n", facilitator.c_str());
+        return;
+    }
+    NetworkInfo("Connected to facilitator at %s\n", facilitator.c_str());
+    NetworkInfo("Doing NAT punch through to %s using %s\n", m_TargetGUID.ToString().c_str(), facilitator.c_str());
+    if (m_Punchthrough && !m_Punchthrough->OpenNAT(m_TargetGUID, packet.systemAddress))
+        NetworkReport("Failed to send NAT punch through request to facilitator at %s", facilitator.c_str());
+}
+
+void NetworkManager::ReceivePunchthroughResult(Packet& packet, int id)
+{
+    using namespace NetworkTransport;
+    BitStream in(packet.data(), packet.length());
+    in.IgnoreBits(8);
+    const std::string sender = packet.systemAddress.ToString();
+    switch (id)
+    {
+    case kIdNatPunchthroughSucceeded:
+        if (packet.length() > 1 && packet.bytes[1] == 0)
+        {
+            NetworkInfo("Successfully accepted NAT punchthrough connection from %s\n", sender.c_str());
+            return;
+        }
+        NetworkInfo("Successfully performed NAT punchthrough to %s\n", sender.c_str());
+        m_ServerAddress = packet.systemAddress;
+        if (m_Peer->Connect(packet.systemAddress.ToString(false).c_str(), packet.systemAddress.port,
+                            m_ServerPassword.data(), m_ServerPassword.size(), 12, 500) != kConnectStarted)
+            NetworkReport("Failed to connect. This is caused by an incorrect parameters, internal error or too many "
+                          "existing connections.");
+        return;
+    case kIdNatTargetNotConnected:
+    {
+        NetworkGUID guid;
+        in.Read(guid);
+        NetworkReport("NAT target %s not connected to NAT facilitator %s\n", guid.ToString().c_str(), sender.c_str());
+        FailedToConnect(kIdNatTargetNotConnected);
+        return;
+    }
+    case kIdNatConnectionToTargetLost:
+    {
+        NetworkGUID guid;
+        in.Read(guid);
+        NetworkReport("Connection to target %s lost\n", guid.ToString().c_str());
+        FailedToConnect(kIdNatConnectionToTargetLost);
+        return;
+    }
+    case kIdNatPunchthroughFailed:
+    {
+        bool initiated = false;
+        NetworkGUID other = m_TargetGUID;
+        in.Read(initiated);
+        in.Read(other);
+        const std::string target = other.ToString();
+        if (!initiated)
+        {
+            NetworkReport("Receiving NAT punchthrough attempt from target %s failed\n", target.c_str());
+            return;
+        }
+        NetworkReport("Initiating NAT punchthrough attempt to target %s failed\n", target.c_str());
+        FailedToConnect(kIdNatPunchthroughFailed);
+        return;
+    }
+    default: return;
+    }
+}
+
 int NetworkManager::ConnectCore(const std::string& ip, int port, const std::string& password)
 {
+    SetUseNat(false);
+    if (m_UseProxy)
+    {
+        if (!ConnectToProxy())
+        {
+            NetworkReport("Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str());
+            return kNetworkCreateSocketOrThreadFailure;
+        }
+        NetworkInfo("Sent connect request to proxy at %s\n", m_ProxyAddress.ToString().c_str());
+        SystemAddress server;
+        server.port = uint16_t(port);
+        NetworkTransport::ParseAddressText(ip.c_str(), server);
+        m_ServerAddress = server;
+        if (!password.empty())
+            m_ServerPassword = password;
+        NetworkInfo("Running as client. No player ID set yet.");
+        return kNetworkNoError;
+    }
     m_ServerPassword = password;
     if (port <= 0 || port > 65535 ||
         m_Peer->Connect(ip.c_str(), uint16_t(port), password.data(), password.size(), 12, 500) !=
@@ -384,10 +624,64 @@ void NetworkManager::ProcessPacket(Packet& packet)
         master->ProcessPacket(packet);
         return;
     }
+    // The punch-through client sees the facilitator's pairings first.
+    if (m_Punchthrough && !m_Punchthrough->OnReceive(packet))
+        return;
     const int id = PacketID(packet);
     const std::string sender = packet.systemAddress.ToString();
+    if (IsProxy(packet.systemAddress) && (m_UseProxy || IsServer()))
+    {
+        switch (id)
+        {
+        case kIdConnectionRequestAccepted: ConnectedToProxy(packet); return;
+        case kIdDisconnectionNotification:
+        case kIdConnectionLost:
+            NetworkLog("Lost connection to proxy server at %s", sender.c_str());
+            if (!IsServer())
+            {
+                SendNetworkEvent(kDisconnectedFromServer, id);
+                m_PeerType = kNetworkDisconnected;
+                m_Players.clear();
+            }
+            return;
+        case kIdInvalidPassword:
+            NetworkReport("The proxy server is using a password and has refused our connection because we did not "
+                          "set it correctly.");
+            FailedToConnect(kNetworkInvalidPassword);
+            return;
+        default: break;
+        }
+    }
+    if (m_UseNat && IsFacilitator(packet.systemAddress))
+    {
+        switch (id)
+        {
+        case kIdConnectionRequestAccepted: ConnectedToFacilitator(packet); return;
+        case kIdDisconnectionNotification:
+        case kIdConnectionLost:
+            if (IsServer())
+            {
+                NetworkLogLine("Connection lost to NAT facilitator, reconnecting.\n");
+                if (!ConnectToFacilitator())
+                    NetworkReport("Failed to reconnect to NAT facilitator at %s\n", sender.c_str());
+            }
+            return;
+        default: break;
+        }
+    }
     switch (id)
     {
+    case kIdNatPunchthroughSucceeded:
+    case kIdNatTargetNotConnected:
+    case kIdNatConnectionToTargetLost:
+    case kIdNatPunchthroughFailed:
+        // Results come from the facilitator, or from the punch-through client
+        // itself (74, with the paired side as sender).
+        if (m_UseNat && (id == kIdNatPunchthroughSucceeded || IsFacilitator(packet.systemAddress)))
+            ReceivePunchthroughResult(packet, id);
+        else
+            NetworkError("Unhandled message %d from %s", id, sender.c_str());
+        break;
     case kIdUnconnectedPing: break;
     case kIdRemoteProcedureCall:
     {
@@ -518,6 +812,20 @@ void NetworkManager::ReceiveRelayedPacket(Packet& packet)
             NetworkError("Error receiving proxy RPC: %s", error.c_str());
         break;
     }
+    case kNetworkClientInit:
+    {
+        uint32_t version = 0;
+        NetworkTransport::BitStream in(relayed->inner.data(), relayed->inner.size());
+        in.IgnoreBits(8);
+        in.Read(version);
+        NetworkLog("Proxy version %d", int(version));
+        Packet inner;
+        inner.bytes = std::move(relayed->inner);
+        inner.systemAddress = relayed->client;
+        inner.guid = packet.guid;
+        ReceiveClientInit(inner, true);
+        break;
+    }
     case NetworkTransport::kIdDisconnectionNotification:
         NetworkInfo("A proxied client has disconnected from this server. Player ID %d, IP %s",
                     GetPlayerID(relayed->client), client.c_str());
@@ -549,7 +857,7 @@ void NetworkManager::SendClientInit(const SystemAddress& server)
     NetworkInfo("Connected to %s\n", server.ToString().c_str());
 }
 
-void NetworkManager::ReceiveClientInit(Packet& packet)
+void NetworkManager::ReceiveClientInit(Packet& packet, bool proxied)
 {
     const SystemAddress sender = packet.systemAddress;
     BitStream in(packet.data(), packet.length());
@@ -575,7 +883,10 @@ void NetworkManager::ReceiveClientInit(Packet& packet)
     entry.playerIndex = TakePlayerIndex();
     entry.address = sender;
     entry.guid = packet.guid.ToString();
+    entry.proxied = proxied;
     m_Players.push_back(entry);
+    if (proxied)
+        NetworkInfo("Registering new proxied client %s", sender.ToString().c_str());
 
     const int batchSize = m_Allocator.GetBatchSize();
     const int wanted = std::max((m_MinimumAllocatableViewIDs - 1) / batchSize + 1, 0);
@@ -597,7 +908,7 @@ void NetworkManager::ReceiveClientInit(Packet& packet)
     for (int batch : batches)
         reply.Write(uint32_t(batch));
     NetworkLog("Allocated %d batches of size %d for player %d", int(batches.size()), batchSize, playerID);
-    if (!m_Peer->Send(reply, NetworkTransport::kHighPriority, NetworkTransport::kReliableOrdered, 0, sender, false))
+    if (!SendGamePacket(reply, NetworkTransport::kReliableOrdered, sender))
         NetworkReport("Failed to send initialization message to new client");
     else
         NetworkInfo("Sent initalization to player %d", playerID);
@@ -643,6 +954,8 @@ void NetworkManager::ReceiveServerInitReply(Packet& packet)
     m_Players.push_back(server);
     m_PeerType = kNetworkClient;
     m_SendingGroups = 0xffffffffu;
+    if (m_UseProxy)
+        m_ServerAddress = m_ProxyAddress;
     SendNetworkEvent(kConnectedToServer);
     NetworkInfo("Set player ID to %d\n", int(ownPlayer));
 }
@@ -911,19 +1224,29 @@ void NetworkManager::SetReceivingEnabled(int playerID, int group, bool enabled)
     entry->receivingGroups = enabled ? (entry->receivingGroups | bit) : (entry->receivingGroups & ~bit);
 }
 
+// Player -2 on a server behind the relay proxy is the proxy's side of it:
+// its address, the relay port it gave, the GUID of the connection to it.
+static const int kProxyPlayer = -2;
+
 std::string NetworkManager::GetIPAddress(int playerID) const
 {
+    if (playerID == kProxyPlayer && IsServer() && m_UseProxy)
+        return m_ProxyAddress.ToString(false);
     const SystemAddress address = GetPlayerAddress(playerID);
     return address.IsUnassigned() ? std::string() : address.ToString(false);
 }
 
 int NetworkManager::GetPort(int playerID) const
 {
+    if (playerID == kProxyPlayer && IsServer() && m_UseProxy)
+        return m_RelayPort;
     return GetPlayerAddress(playerID).port;
 }
 
 std::string NetworkManager::GetGUID(int playerID) const
 {
+    if (playerID == kProxyPlayer && IsServer() && m_UseProxy)
+        return m_Peer->GetGuidFromSystemAddress(m_ProxyAddress).ToString();
     for (const NetworkPlayerEntry& entry : m_Players)
         if (entry.playerID == playerID)
             return entry.guid;
@@ -974,8 +1297,7 @@ NetworkViewID NetworkManager::AllocateViewID()
     {
         m_Allocator.AddRequestedBatches(count);
         for (int i = 0; i < count; ++i)
-            if (!m_Peer->RPC(kRequestViewIDBatch, nullptr, NetworkTransport::kHighPriority,
-                             NetworkTransport::kReliableOrdered, 0, m_ServerAddress, false, m_Peer->GetTime()))
+            if (!SendGameRPC(kRequestViewIDBatch, nullptr, m_ServerAddress, m_Peer->GetTime()))
                 NetworkReport("Failed to request view id batch");
     }
     const NetworkViewID viewID = m_Allocator.AllocateViewID();
@@ -1018,8 +1340,7 @@ void NetworkManager::RequestViewIDBatch(const RPCParameters& parameters)
     }
     BitStream arguments;
     arguments.Write(uint32_t(batch));
-    if (!self.m_Peer->RPC(kReceiveViewIDBatch, &arguments, NetworkTransport::kHighPriority,
-                          NetworkTransport::kReliableOrdered, 0, parameters.sender, false, self.m_Peer->GetTime()))
+    if (!self.SendGameRPC(kReceiveViewIDBatch, &arguments, parameters.sender, self.m_Peer->GetTime()))
     {
         NetworkError("Failed to send RPC batch to client!");
         return;

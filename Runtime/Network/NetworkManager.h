@@ -37,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "PlatformLayers/NetworkTransport/NatPunchthrough.h"
 #include "PlatformLayers/NetworkTransport/Peer.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -186,6 +187,11 @@ public:
     int InitializeServer(int connections, int listenPort, bool useNat);
     int Connect(const std::string& ip, int remotePort, int localPort, const std::string& password);
     int ConnectToIPs(const std::vector<std::string>& ips, int remotePort, int localPort, const std::string& password);
+    // Connects to the server of `guid` through the NAT facilitator: both
+    // are paired by it, punch their routers open and the connection follows
+    // as a direct one (the facilitator's answers 69, 71, 73 raise
+    // "OnFailedToConnect" with their ids).
+    int ConnectToGuid(const NetworkTransport::NetworkGUID& guid, int localPort, const std::string& password);
     void Disconnect(int timeoutMs, bool resetSecurity);
     void CloseConnection(int playerID, bool notify);
     void InitializeSecurity();
@@ -260,6 +266,28 @@ public:
         m_MasterServerPreviousAddress = address;
     }
     const NetworkTransport::SystemAddress& GetPreviousFacilitatorAddress() const { return m_PreviousFacilitator; }
+
+    // NAT punch-through: on exactly while use NAT is set (a server keeps a
+    // connection to the facilitator, a client reaches servers by GUID).
+    bool GetUseNat() const { return m_UseNat; }
+    void SetUseNat(bool useNat);
+    const NetworkTransport::NetworkGUID& GetTargetGUID() const { return m_TargetGUID; }
+    // The relay proxy's settings.
+    bool GetUseProxy() const { return m_UseProxy; }
+    void SetUseProxy(bool useProxy) { m_UseProxy = useProxy; }
+    const std::string& GetProxyPassword() const { return m_ProxyPassword; }
+    void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
+    // Sends a game packet or a call to a player (on a server) or to the
+    // server (on a client), through the relay proxy when that is the way
+    // there: a proxied player's go to the proxy behind 134 and the player's
+    // address, a proxied client's behind 133. False when nothing was sent.
+    bool SendGamePacket(const NetworkTransport::BitStream& stream, NetworkTransport::Reliability reliability,
+                        const NetworkTransport::SystemAddress& target);
+    bool SendGameRPC(const std::string& name, const NetworkTransport::BitStream* arguments,
+                     const NetworkTransport::SystemAddress& target, uint64_t timestamp);
+    // A remote service's address: true when it is set; an unset one (its
+    // host name is a setting left empty here) reports `error`.
+    bool ResolveAddress(const NetworkTransport::SystemAddress& address, const char* error) const;
 
     // The ping worker: pings queue here and start one per idle frame.
     void QueuePing(Ping* ping) { m_PingWorker.QueuePing(ping); }
@@ -389,7 +417,7 @@ private:
     void ProcessPacket(NetworkTransport::Packet& packet);
     int ConnectCore(const std::string& ip, int port, const std::string& password);
     void SendClientInit(const NetworkTransport::SystemAddress& server);
-    void ReceiveClientInit(NetworkTransport::Packet& packet);
+    void ReceiveClientInit(NetworkTransport::Packet& packet, bool proxied = false);
     void ReceiveServerInitReply(NetworkTransport::Packet& packet);
     void ReceiveStateUpdate(NetworkTransport::Packet& packet);
     // The relay proxy's answer to the server's relay request, and a client's
@@ -397,6 +425,14 @@ private:
     void ReceiveProxyInitReply(NetworkTransport::Packet& packet);
     void ReceiveRelayedPacket(NetworkTransport::Packet& packet);
     void HandleDisconnection(NetworkTransport::Packet& packet, int id);
+    void ConnectedToFacilitator(const NetworkTransport::Packet& packet);
+    void ConnectedToProxy(const NetworkTransport::Packet& packet);
+    bool ConnectToProxy();
+    bool IsProxy(const NetworkTransport::SystemAddress& address) const;
+    bool RelayHeader(const NetworkTransport::SystemAddress& target, NetworkTransport::BitStream& header) const;
+    void ReceivePunchthroughResult(NetworkTransport::Packet& packet, int id);
+    bool ConnectToFacilitator();
+    bool IsFacilitator(const NetworkTransport::SystemAddress& address) const;
     void RemovePlayer(const NetworkTransport::SystemAddress& address);
     void FailedToConnect(int error);
     int TakePlayerIndex();
@@ -453,6 +489,11 @@ private:
     NetworkTransport::SystemAddress m_MasterServerPreviousAddress;
     std::map<int, KavioGUID> m_PrefabToAsset;
     std::set<std::string> m_RegisteredRPCs;
+    bool m_UseNat = false;
+    std::unique_ptr<NetworkTransport::NatPunchthroughClient> m_Punchthrough;
+    NetworkTransport::NetworkGUID m_TargetGUID;
+    bool m_UseProxy = false;
+    std::string m_ProxyPassword;
 };
 
 // The manager in manager slot 13, or null (also while the slot holds a

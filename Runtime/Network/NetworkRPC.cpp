@@ -71,8 +71,7 @@ void NetworkManager::SendRPCMode(const std::string& name, int mode, const BitStr
 {
     if (IsClient())
     {
-        if (!m_Peer->RPC(name.c_str(), &stream, NetworkTransport::kHighPriority, NetworkTransport::kReliableOrdered, 0,
-                         m_ServerAddress, false, m_Peer->GetTime()))
+        if (!SendGameRPC(name, &stream, m_ServerAddress, m_Peer->GetTime()))
             NetworkError("Couldn't send RPC function '%s' to server\n", name.c_str());
         return;
     }
@@ -92,8 +91,7 @@ void NetworkManager::SendRPCToAllExcept(const std::string& name, const BitStream
     {
         if (player.address == excluded || player.disconnected || !((player.sendingGroups >> (group & 31)) & 1u))
             continue;
-        if (!m_Peer->RPC(name.c_str(), &stream, NetworkTransport::kHighPriority, NetworkTransport::kReliableOrdered, 0,
-                         player.address, false, timestamp))
+        if (!SendGameRPC(name, &stream, player.address, timestamp))
             NetworkError("Couldn't send RPC function '%s'\n", name.c_str());
     }
 }
@@ -103,8 +101,7 @@ void NetworkManager::SendRPCToPlayer(const std::string& name, const NetworkPlaye
 {
     if (!((player.sendingGroups >> (group & 31)) & 1u))
         return;
-    if (!m_Peer->RPC(name.c_str(), &stream, NetworkTransport::kHighPriority, NetworkTransport::kReliableOrdered, 0,
-                     player.address, false, m_Peer->GetTime()))
+    if (!SendGameRPC(name, &stream, player.address, m_Peer->GetTime()))
         NetworkError("Couldn't send RPC function '%s'\n", name.c_str());
 }
 
@@ -117,8 +114,7 @@ void NetworkManager::RelayRPCToPlayer(const std::string& name, const BitStream& 
         NetworkError("Couldn't relay RPC call '%s' because the player %d is not connected", name.c_str(), playerID);
         return;
     }
-    if (!m_Peer->RPC(name.c_str(), &stream, NetworkTransport::kHighPriority, NetworkTransport::kReliableOrdered, 0,
-                     player->address, false, timestamp))
+    if (!SendGameRPC(name, &stream, player->address, timestamp))
         NetworkError("Couldn't relay RPC call '%s'", name.c_str());
 }
 
@@ -232,8 +228,7 @@ bool NetworkManager::AddRPCToBuffer(const std::string& name, int playerID, const
 void NetworkManager::SendBufferedRPCs(const NetworkPlayerEntry& player)
 {
     for (const auto& entry : m_RPCBuffer)
-        if (!m_Peer->RPC(entry->name.c_str(), &entry->arguments, NetworkTransport::kHighPriority,
-                         NetworkTransport::kReliableOrdered, 0, player.address, false, m_Peer->GetTime()))
+        if (!SendGameRPC(entry->name, &entry->arguments, player.address, m_Peer->GetTime()))
             NetworkReport("Couldn't send buffered RPCs to client");
 }
 
@@ -246,8 +241,7 @@ void NetworkManager::RemoveRPCs(int playerID, const NetworkViewID& viewID, uint3
         request.Write(uint32_t(playerID));
         WriteCompactViewID(request, viewID);
         request.Write(groupMask);
-        if (m_Peer->Send(request, NetworkTransport::kHighPriority, NetworkTransport::kReliableOrdered, 0,
-                         m_ServerAddress, false))
+        if (SendGamePacket(request, NetworkTransport::kReliableOrdered, m_ServerAddress))
             NetworkInfo("Sent remove RPCs player command to server");
         else
             NetworkError("Failed to send remove RPCs command to network");

@@ -316,7 +316,6 @@ void NetworkView::SendState(const SystemAddress& target, bool broadcast)
     }
 
     const bool delta = m_StateSynchronization == kNetworkReliableDeltaCompressed;
-    NetworkTransport::Peer& peer = manager->GetPeer();
     BitStream stream;
     std::vector<uint8_t> snapshot;
     if (!updates.empty())
@@ -329,7 +328,7 @@ void NetworkView::SendState(const SystemAddress& target, bool broadcast)
             const NetworkTransport::Reliability reliability =
                 delta ? NetworkTransport::kReliableOrdered : NetworkTransport::kUnreliableSequenced;
             for (const NetworkPlayerEntry& player : updates)
-                if (!peer.Send(stream, NetworkTransport::kHighPriority, reliability, 0, player.address, false))
+                if (!manager->SendGamePacket(stream, reliability, player.address))
                     NetworkError("Failed to send state update");
             NetworkLog("Sending generic state update, broadcast %s, view ID '%s'\n", broadcast ? "on" : "off",
                        m_ViewID.ToString().c_str());
@@ -342,8 +341,7 @@ void NetworkView::SendState(const SystemAddress& target, bool broadcast)
         if (!PackState(stream, kNetworkInitialState, delta, std::vector<uint8_t>(), snapshot, changed))
             return;
         for (const NetworkPlayerEntry& player : initials)
-            if (!peer.Send(stream, NetworkTransport::kHighPriority, NetworkTransport::kReliableOrdered, 0,
-                           player.address, false))
+            if (!manager->SendGamePacket(stream, NetworkTransport::kReliableOrdered, player.address))
                 NetworkError("Failed to send initial update");
         NetworkLog("Sending generic initial state update, broadcast %s, view ID '%s'\n", broadcast ? "on" : "off",
                    m_ViewID.ToString().c_str());

@@ -1,4 +1,8 @@
 // The internal calls of NetworkPlayer, NetworkViewID, Ping, NetworkView, Network, BitStream, MasterServer, NetworkMessageInfo.
+// The services' calls (NAT, the tester, the proxy, the master server, pings)
+// reach the manager of slot 13 and the master server client of slot 14; a
+// Ping's first field holds its native record, one reference of it the
+// script's.
 //
 // Everything static reaches the network manager of manager slot 13; without
 // one every read answers zero (an empty text, player -1) and every write is
@@ -8,7 +12,10 @@
 // NullReferenceException "CHECK_PTR".
 
 #include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Network/NetworkAddresses.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkPing.h"
 #include "Runtime/Network/NetworkScripts.h"
 #include "Runtime/Network/NetworkView.h"
 #include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
@@ -428,6 +435,260 @@ bool BitStream_get_isWriting(MonoObject* self)
     return packer && packer->IsWriting();
 }
 
+// ---- services: NAT, the connection tester, the proxy -------------------------------
+
+int Network_Internal_ConnectToGuid(MonoString* guid, MonoString* password)
+{
+    const std::string text = Scripting::ToStdString(guid), secret = Scripting::ToStdString(password);
+    const NetworkTransport::NetworkGUID target = NetworkTransport::NetworkGUID::FromString(text.c_str());
+    return Ask<int>([&](NetworkManager& m) { return m.ConnectToGuid(target, 0, secret); });
+}
+bool Network_get_useNat()
+{
+    return Ask<bool>([](NetworkManager& m) { return m.GetUseNat(); });
+}
+void Network_set_useNat(bool useNat)
+{
+    Tell([&](NetworkManager& m) { m.SetUseNat(useNat); });
+}
+const char kFacilitatorUnresolved[] = "Cannot resolve facilitator address, make sure you are connected to the internet "
+                                      "before connecting to a server with NAT punchthrough enabled";
+// The facilitator's text carries its port ("a.b.c.d:port").
+MonoString* Network_get_natFacilitatorIP()
+{
+    return Text(Ask<std::string>([](NetworkManager& m) {
+        m.ResolveAddress(m.GetFacilitatorAddress(), kFacilitatorUnresolved);
+        return m.GetFacilitatorAddress().ToString(true);
+    }));
+}
+void Network_set_natFacilitatorIP(MonoString* text)
+{
+    const std::string address = Scripting::ToStdString(text);
+    Tell([&](NetworkManager& m) { NetworkTransport::ParseAddressText(address.c_str(), m.GetFacilitatorAddress()); });
+}
+int Network_get_natFacilitatorPort()
+{
+    return Ask<int>([](NetworkManager& m) {
+        m.ResolveAddress(m.GetFacilitatorAddress(), kFacilitatorUnresolved);
+        return int(m.GetFacilitatorAddress().port);
+    });
+}
+void Network_set_natFacilitatorPort(int port)
+{
+    Tell([&](NetworkManager& m) { m.GetFacilitatorAddress().port = uint16_t(port); });
+}
+int Network_TestConnection(bool force)
+{
+    return Ask<int>([&](NetworkManager& m) { return m.TestConnection(false, force); }, -1);
+}
+int Network_TestConnectionNAT(bool force)
+{
+    return Ask<int>([&](NetworkManager& m) { return m.TestConnection(true, force); }, -1);
+}
+MonoString* Network_get_connectionTesterIP()
+{
+    return Text(Ask<std::string>([](NetworkManager& m) { return m.GetConnectionTesterAddress().ToString(false); }));
+}
+void Network_set_connectionTesterIP(MonoString* text)
+{
+    const std::string address = Scripting::ToStdString(text);
+    Tell([&](NetworkManager& m) {
+        NetworkTransport::SystemAddress copy = m.GetConnectionTesterAddress();
+        NetworkTransport::ParseAddressText(address.c_str(), copy);
+        m.SetConnectionTesterAddress(copy);
+    });
+}
+int Network_get_connectionTesterPort()
+{
+    return Ask<int>([](NetworkManager& m) { return int(m.GetConnectionTesterAddress().port); });
+}
+void Network_set_connectionTesterPort(int port)
+{
+    Tell([&](NetworkManager& m) {
+        NetworkTransport::SystemAddress copy = m.GetConnectionTesterAddress();
+        copy.port = uint16_t(port);
+        m.SetConnectionTesterAddress(copy);
+    });
+}
+bool Network_HavePublicAddress()
+{
+    return HavePublicAddress();
+}
+MonoString* Network_get_proxyIP()
+{
+    return Text(Ask<std::string>([](NetworkManager& m) { return m.GetProxyAddress().ToString(false); }));
+}
+void Network_set_proxyIP(MonoString* text)
+{
+    const std::string address = Scripting::ToStdString(text);
+    Tell([&](NetworkManager& m) { NetworkTransport::ParseAddressText(address.c_str(), m.GetProxyAddress()); });
+}
+int Network_get_proxyPort()
+{
+    return Ask<int>([](NetworkManager& m) { return int(m.GetProxyAddress().port); });
+}
+void Network_set_proxyPort(int port)
+{
+    Tell([&](NetworkManager& m) { m.GetProxyAddress().port = uint16_t(port); });
+}
+bool Network_get_useProxy()
+{
+    return Ask<bool>([](NetworkManager& m) { return m.GetUseProxy(); });
+}
+void Network_set_useProxy(bool useProxy)
+{
+    Tell([&](NetworkManager& m) { m.SetUseProxy(useProxy); });
+}
+MonoString* Network_get_proxyPassword()
+{
+    return Text(Ask<std::string>([](NetworkManager& m) { return m.GetProxyPassword(); }));
+}
+void Network_set_proxyPassword(MonoString* password)
+{
+    const std::string text = Scripting::ToStdString(password);
+    Tell([&](NetworkManager& m) { m.SetProxyPassword(text); });
+}
+MonoString* NetworkPlayer_Internal_GetLocalIP()
+{
+    return Text(GetLocalIP());
+}
+
+// ---- MasterServer ----------------------------------------------------------------------
+
+template <class Result, class Read>
+Result AskMaster(Read read, Result none = Result())
+{
+    MasterServerInterface* master = GetMasterServerInterfacePtr();
+    return master ? read(*master) : none;
+}
+template <class Write>
+void TellMaster(Write write)
+{
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+        write(*master);
+}
+
+MonoString* MasterServer_get_ipAddress()
+{
+    return Text(AskMaster<std::string>([](MasterServerInterface& m) { return m.GetIPAddress(); }));
+}
+void MasterServer_set_ipAddress(MonoString* text)
+{
+    const std::string address = Scripting::ToStdString(text);
+    TellMaster([&](MasterServerInterface& m) { m.SetIPAddress(address); });
+}
+int MasterServer_get_port()
+{
+    return AskMaster<int>([](MasterServerInterface& m) { return int(m.GetPort()); });
+}
+void MasterServer_set_port(int port)
+{
+    TellMaster([&](MasterServerInterface& m) { m.SetPort(uint16_t(port)); });
+}
+int MasterServer_get_updateRate()
+{
+    return AskMaster<int>([](MasterServerInterface& m) { return m.GetUpdateRate(); });
+}
+void MasterServer_set_updateRate(int seconds)
+{
+    TellMaster([&](MasterServerInterface& m) { m.SetUpdateRate(seconds); });
+}
+bool MasterServer_get_dedicatedServer()
+{
+    return AskMaster<bool>([](MasterServerInterface& m) { return m.GetDedicatedServer(); });
+}
+void MasterServer_set_dedicatedServer(bool dedicated)
+{
+    TellMaster([&](MasterServerInterface& m) { m.SetDedicatedServer(dedicated); });
+}
+void MasterServer_RequestHostList(MonoString* gameType)
+{
+    const std::string type = Scripting::ToStdString(gameType);
+    TellMaster([&](MasterServerInterface& m) { m.QueryHostList(type); });
+}
+void MasterServer_RegisterHost(MonoString* gameType, MonoString* gameName, MonoString* comment)
+{
+    const std::string type = Scripting::ToStdString(gameType), name = Scripting::ToStdString(gameName),
+                      text = Scripting::ToStdString(comment);
+    TellMaster([&](MasterServerInterface& m) { m.RegisterHost(type, name, text); });
+}
+void MasterServer_UnregisterHost()
+{
+    TellMaster([](MasterServerInterface& m) { m.UnregisterHost(); });
+}
+void MasterServer_ClearHostList()
+{
+    TellMaster([](MasterServerInterface& m) { m.ClearHostList(); });
+}
+
+// HostData's ten fields in their declared order.
+void ToManagedHostData(const HostData& host, MonoObject* instance)
+{
+    static const char* const kFields[] = {"m_Nat",  "m_GameType", "m_GameName",          "m_ConnectedPlayers",
+                                          "m_PlayerLimit", "m_IP", "m_Port", "m_PasswordProtected",
+                                          "m_Comment", "m_GUID"};
+    MonoClass* klass = KAVIO_RUNTIME.mono_object_get_class(instance);
+    MonoClassField* fields[10] = {};
+    for (int i = 0; i < 10; ++i)
+        if (!(fields[i] = KAVIO_RUNTIME.mono_class_get_field_from_name(klass, kFields[i])))
+            return;
+    int nat = host.useNat, connected = host.connectedPlayers, limit = host.playerLimit, port = host.port,
+        password = host.passwordProtected ? 1 : 0;
+    KAVIO_RUNTIME.mono_field_set_value(instance, fields[0], &nat);
+    KAVIO_RUNTIME.mono_field_set_value(instance, fields[1], Text(host.gameType));
+    KAVIO_RUNTIME.mono_field_set_value(instance, fields[2], Text(host.gameName));
+    KAVIO_RUNTIME.mono_field_set_value(instance, fields[3], &connected);
+    KAVIO_RUNTIME.mono_field_set_value(instance, fields[4], &limit);
+    KAVIO_RUNTIME.mono_field_set_value(instance, fields[5], Scripting::StringVectorToArray(host.IP));
+    KAVIO_RUNTIME.mono_field_set_value(instance, fields[6], &port);
+    KAVIO_RUNTIME.mono_field_set_value(instance, fields[7], &password);
+    KAVIO_RUNTIME.mono_field_set_value(instance, fields[8], Text(host.comment));
+    KAVIO_RUNTIME.mono_field_set_value(instance, fields[9], Text(host.guid));
+}
+MonoArray* MasterServer_PollHostList()
+{
+    const std::vector<HostData> hosts =
+        AskMaster<std::vector<HostData>>([](MasterServerInterface& m) { return m.PollHostList(); });
+    return Scripting::ClassArrayFromVector(hosts, Scripting::GetEngineClass("HostData"), &ToManagedHostData);
+}
+
+// ---- Ping --------------------------------------------------------------------------------
+
+Ping* PingOf(MonoObject* self)
+{
+    return static_cast<Ping*>(Scripting::GetWrapperPointer(self));
+}
+void Ping_ctor(MonoObject* self, MonoString* address)
+{
+    Ping* ping = new Ping(Scripting::ToStdString(address));
+    Scripting::SetWrapperPointer(self, ping);
+    if (NetworkManager* manager = GetNetworkManagerPtr())
+        manager->QueuePing(ping);
+}
+void Ping_DestroyPing(MonoObject* self)
+{
+    if (Ping* ping = PingOf(self))
+    {
+        Scripting::SetWrapperPointer(self, nullptr);
+        ping->Release();
+    }
+}
+bool Ping_get_isDone(MonoObject* self)
+{
+    Ping* ping = PingOf(self);
+    return ping && ping->GetIsDone();
+}
+int Ping_get_time(MonoObject* self)
+{
+    Ping* ping = PingOf(self);
+    return ping ? ping->GetTime() : -1;
+}
+MonoString* Ping_get_ip(MonoObject* self)
+{
+    Ping* ping = PingOf(self);
+    return Text(ping ? ping->GetIP() : std::string());
+}
+
 const char* const kNames[] = {
     "KavioEngine.Network::InitializeServer",
     "KavioEngine.Network::Internal_InitializeServerDeprecated",
@@ -502,6 +763,47 @@ const char* const kNames[] = {
     "KavioEngine.BitStream::Serialize",
     "KavioEngine.BitStream::get_isReading",
     "KavioEngine.BitStream::get_isWriting",
+    "KavioEngine.Network::Internal_ConnectToGuid",
+    "KavioEngine.Network::get_useNat",
+    "KavioEngine.Network::set_useNat",
+    "KavioEngine.Network::get_natFacilitatorIP",
+    "KavioEngine.Network::set_natFacilitatorIP",
+    "KavioEngine.Network::get_natFacilitatorPort",
+    "KavioEngine.Network::set_natFacilitatorPort",
+    "KavioEngine.Network::TestConnection",
+    "KavioEngine.Network::TestConnectionNAT",
+    "KavioEngine.Network::get_connectionTesterIP",
+    "KavioEngine.Network::set_connectionTesterIP",
+    "KavioEngine.Network::get_connectionTesterPort",
+    "KavioEngine.Network::set_connectionTesterPort",
+    "KavioEngine.Network::HavePublicAddress",
+    "KavioEngine.Network::get_proxyIP",
+    "KavioEngine.Network::set_proxyIP",
+    "KavioEngine.Network::get_proxyPort",
+    "KavioEngine.Network::set_proxyPort",
+    "KavioEngine.Network::get_useProxy",
+    "KavioEngine.Network::set_useProxy",
+    "KavioEngine.Network::get_proxyPassword",
+    "KavioEngine.Network::set_proxyPassword",
+    "KavioEngine.NetworkPlayer::Internal_GetLocalIP",
+    "KavioEngine.MasterServer::get_ipAddress",
+    "KavioEngine.MasterServer::set_ipAddress",
+    "KavioEngine.MasterServer::get_port",
+    "KavioEngine.MasterServer::set_port",
+    "KavioEngine.MasterServer::get_updateRate",
+    "KavioEngine.MasterServer::set_updateRate",
+    "KavioEngine.MasterServer::get_dedicatedServer",
+    "KavioEngine.MasterServer::set_dedicatedServer",
+    "KavioEngine.MasterServer::RequestHostList",
+    "KavioEngine.MasterServer::PollHostList",
+    "KavioEngine.MasterServer::RegisterHost",
+    "KavioEngine.MasterServer::UnregisterHost",
+    "KavioEngine.MasterServer::ClearHostList",
+    "KavioEngine.Ping::.ctor",
+    "KavioEngine.Ping::DestroyPing",
+    "KavioEngine.Ping::get_isDone",
+    "KavioEngine.Ping::get_time",
+    "KavioEngine.Ping::get_ip",
     nullptr,
 };
 
@@ -579,6 +881,47 @@ const void* const kFunctions[] = {
     reinterpret_cast<const void*>(&BitStream_Serialize),
     reinterpret_cast<const void*>(&BitStream_get_isReading),
     reinterpret_cast<const void*>(&BitStream_get_isWriting),
+    reinterpret_cast<const void*>(&Network_Internal_ConnectToGuid),
+    reinterpret_cast<const void*>(&Network_get_useNat),
+    reinterpret_cast<const void*>(&Network_set_useNat),
+    reinterpret_cast<const void*>(&Network_get_natFacilitatorIP),
+    reinterpret_cast<const void*>(&Network_set_natFacilitatorIP),
+    reinterpret_cast<const void*>(&Network_get_natFacilitatorPort),
+    reinterpret_cast<const void*>(&Network_set_natFacilitatorPort),
+    reinterpret_cast<const void*>(&Network_TestConnection),
+    reinterpret_cast<const void*>(&Network_TestConnectionNAT),
+    reinterpret_cast<const void*>(&Network_get_connectionTesterIP),
+    reinterpret_cast<const void*>(&Network_set_connectionTesterIP),
+    reinterpret_cast<const void*>(&Network_get_connectionTesterPort),
+    reinterpret_cast<const void*>(&Network_set_connectionTesterPort),
+    reinterpret_cast<const void*>(&Network_HavePublicAddress),
+    reinterpret_cast<const void*>(&Network_get_proxyIP),
+    reinterpret_cast<const void*>(&Network_set_proxyIP),
+    reinterpret_cast<const void*>(&Network_get_proxyPort),
+    reinterpret_cast<const void*>(&Network_set_proxyPort),
+    reinterpret_cast<const void*>(&Network_get_useProxy),
+    reinterpret_cast<const void*>(&Network_set_useProxy),
+    reinterpret_cast<const void*>(&Network_get_proxyPassword),
+    reinterpret_cast<const void*>(&Network_set_proxyPassword),
+    reinterpret_cast<const void*>(&NetworkPlayer_Internal_GetLocalIP),
+    reinterpret_cast<const void*>(&MasterServer_get_ipAddress),
+    reinterpret_cast<const void*>(&MasterServer_set_ipAddress),
+    reinterpret_cast<const void*>(&MasterServer_get_port),
+    reinterpret_cast<const void*>(&MasterServer_set_port),
+    reinterpret_cast<const void*>(&MasterServer_get_updateRate),
+    reinterpret_cast<const void*>(&MasterServer_set_updateRate),
+    reinterpret_cast<const void*>(&MasterServer_get_dedicatedServer),
+    reinterpret_cast<const void*>(&MasterServer_set_dedicatedServer),
+    reinterpret_cast<const void*>(&MasterServer_RequestHostList),
+    reinterpret_cast<const void*>(&MasterServer_PollHostList),
+    reinterpret_cast<const void*>(&MasterServer_RegisterHost),
+    reinterpret_cast<const void*>(&MasterServer_UnregisterHost),
+    reinterpret_cast<const void*>(&MasterServer_ClearHostList),
+    reinterpret_cast<const void*>(&Ping_ctor),
+    reinterpret_cast<const void*>(&Ping_DestroyPing),
+    reinterpret_cast<const void*>(&Ping_get_isDone),
+    reinterpret_cast<const void*>(&Ping_get_time),
+    reinterpret_cast<const void*>(&Ping_get_ip),
     nullptr,
 };
 

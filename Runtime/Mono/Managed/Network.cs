@@ -36,7 +36,7 @@ namespace KavioEngine
     {
         internal int index;
 
-        public string ipAddress { get { return Internal_GetIPAddress(index); } }
+        public string ipAddress { get { return index == Internal_GetPlayerIndex() ? Internal_GetLocalIP() : Internal_GetIPAddress(index); } }
         public int port { get { return index == Internal_GetPlayerIndex() ? Internal_GetLocalPort() : Internal_GetPort(index); } }
         public string guid { get { return index == Internal_GetPlayerIndex() ? Internal_GetLocalGUID() : Internal_GetGUID(index); } }
         public string externalIP { get { return Internal_GetExternalIP(); } }
