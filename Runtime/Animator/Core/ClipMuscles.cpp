@@ -315,6 +315,12 @@ void EvaluateHumanClip(const ClipMuscleConstant& clip, const ClipLeafPlayback& l
         AdjustFrames(clip, f, matching ? &targetMotion : nullptr);
     }
 
+    // The previous feet in the frame of the previous motion, as the pose's
+    // goals are in the frame of the current one: the feet pivot and the
+    // foot speeds compare the two.
+    output.m_PrevLeftFootX = XformInvMul(f.prev, output.m_PrevLeftFootX);
+    output.m_PrevRightFootX = XformInvMul(f.prev, output.m_PrevRightFootX);
+
     // The pose relative to the motion; the loop correction by the clip's
     // average pose change.
     pose.m_RootX = XformInvMul(f.cur, pose.m_RootX);
