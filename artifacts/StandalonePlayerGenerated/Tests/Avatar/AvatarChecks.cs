@@ -67,6 +67,45 @@ namespace AvatarTests
             return "";
         }
 
+        delegate Quaternion IdToRotation(int humanId);
+        delegate Vector3 IdToVector(int humanId);
+        delegate Quaternion IdVectorToRotation(int humanId, Vector3 v);
+
+        // A bound delegate calls the member as the engine's own code does
+        // (reflection's Invoke goes another way for structure results).
+        static T Bound<T>(Avatar avatar, string name) where T : class
+        {
+            MethodInfo method = typeof(Avatar).GetMethod(name, BindingFlags.NonPublic | BindingFlags.Instance);
+            return Delegate.CreateDelegate(typeof(T), avatar, method) as T;
+        }
+
+        // The rig queries of bone 13 (the left upper arm), as text.
+        public static string Rig(Avatar avatar)
+        {
+            string step = "";
+            try { return RigSteps(avatar, ref step); }
+            catch (Exception e) { return step + ": " + e.GetType().Name; }
+        }
+
+        static string RigSteps(Avatar avatar, ref string step)
+        {
+            step = "length";
+            float length = (float)Internal(typeof(Avatar), avatar, "GetAxisLength", 13);
+            step = "pre";
+            Quaternion pre = Bound<IdToRotation>(avatar, "GetPreRotation")(13);
+            step = "post";
+            Quaternion post = Bound<IdToRotation>(avatar, "GetPostRotation")(13);
+            step = "sign";
+            Vector3 sign = Bound<IdToVector>(avatar, "GetLimitSign")(13);
+            step = "roll";
+            Quaternion roll = Bound<IdVectorToRotation>(avatar, "GetZYRoll")(13, new Vector3(0.1f, 0.2f, 0.3f));
+            Internal(typeof(Avatar), avatar, "SetMuscleMinMax", 0, -40f, 40f);
+            return string.Format(System.Globalization.CultureInfo.InvariantCulture,
+                "{0:R} {1:R} {2:R} {3:R}|{4:R} {5:R} {6:R} {7:R}|{8:R}|{9:R} {10:R} {11:R}|{12:R} {13:R} {14:R} {15:R}",
+                pre.x, pre.y, pre.z, pre.w, post.x, post.y, post.z, post.w, length, sign.x, sign.y, sign.z,
+                roll.x, roll.y, roll.z, roll.w);
+        }
+
         public static string Empty(GameObject root)
         {
             Avatar avatar = AvatarBuilder.BuildHumanAvatar(root, new HumanDescription());

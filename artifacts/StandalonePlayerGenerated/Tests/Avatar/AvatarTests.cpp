@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "Runtime/Animator/Avatar.h"
+#include "Runtime/Animator/Core/Human.h"
 #include "Runtime/Animator/Core/HumanTables.h"
 #include "Runtime/Animator/Core/Tests/HumanRigFixture.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
@@ -197,4 +199,31 @@ TEST(AvatarCalls, AScriptsHumanBuildMatchesTheStoredAvatarByteForByte)
     built->SetName(stored->GetName());
     EXPECT_EQ(WriteToBytesInOrder<false>(*stored), WriteToBytesInOrder<false>(*built));
     EXPECT_EQ(stored->GetTOS(), built->GetTOS());
+
+    // The rig queries through the calls answer what the avatar answers.
+    const Quaternionf pre = built->GetPreRotation(13), post = built->GetPostRotation(13);
+    const Vector3f sign = built->GetLimitSign(13);
+    const Quaternionf roll = built->GetZYRoll(13, Vector3f(0.1f, 0.2f, 0.3f));
+    const float values[] = {pre.x, pre.y, pre.z, pre.w, post.x, post.y, post.z, post.w, built->GetAxisLength(13),
+                            sign.x, sign.y, sign.z, roll.x, roll.y, roll.z, roll.w};
+    const CallResult answers = CallStatic("AvatarTests.Checks", "Rig", {Scripting::ScriptingWrapperFor(built)});
+    ASSERT_FALSE(answers.Threw()) << answers.exceptionType << ": " << answers.exceptionMessage;
+    // The script writes each float so that it reads back exactly.
+    std::string text = answers.text;
+    for (char& c : text)
+        c = c == '|' ? ' ' : c;
+    std::istringstream read(text);
+    for (int i = 0; i < 16; ++i)
+    {
+        std::string word;
+        ASSERT_TRUE(bool(read >> word)) << answers.text;
+        EXPECT_EQ(values[i], std::strtof(word.c_str(), nullptr)) << i << " of " << answers.text;
+    }
+    // And the setter reached the avatar: -40 and 40 degrees on the y lanes.
+    const Human& rig = *built->GetAsset()->m_Human;
+    const Axes* axes = FindNodeAxes(*rig.m_Skeleton, HumanBoneNode(rig, BoneFromMuscle(0)));
+    ASSERT_NE(nullptr, axes);
+    const float4 low = axes->m_Limit.m_Min;
+    EXPECT_TRUE(low.x == -0.69813168f || low.y == -0.69813168f || low.z == -0.69813168f)
+        << low.x << " " << low.y << " " << low.z;
 }
