@@ -15,6 +15,7 @@
 #include "Runtime/Animator/Core/Tests/ControllerFixture.h"
 #include "Runtime/Animator/Core/Tests/HumanRigFixture.h"
 #include "Runtime/Animator/Core/Tests/LineClipFixture.h"
+#include "Runtime/Animator/Tests/EvaluationFixture.h"
 #include "Runtime/Core/GameObjects/GameManager.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/GameObjectClasses.h"
@@ -200,6 +201,47 @@ TEST_F(AvatarEvaluationTest, HumanoidControllerMovesTheRootOverNinetyFrames)
     // The pose stands where the motion leaves it.
     ExpectNear(float4(0, 1, 0, 0), output->m_HumanPoseOutput->m_RootX.t);
     ExpectNear(float4(-0.1f, 0, 0, 0), output->m_HumanPoseOutput->m_GoalArray[0].m_X.t);
+}
+
+// A clip of muscle lines (entry 42 + muscle), and nothing else.
+ClipMuscleConstant* MuscleClip(BlobAllocator& allocator, const std::vector<std::pair<int, std::pair<float, float>>>& lines)
+{
+    std::vector<float> from, to;
+    for (const auto& line : lines)
+    {
+        from.push_back(line.second.first);
+        to.push_back(line.second.second);
+    }
+    ClipMuscleConstant* clip = evaluation_fixture::LineClip(allocator, from, to);
+    for (size_t i = 0; i < lines.size(); ++i)
+        clip->m_IndexArray[42 + lines[i].first] = SInt32(i);
+    return clip;
+}
+
+TEST_F(AvatarEvaluationTest, HumanPoseLayersBlendByWeightModeAndBodyMask)
+{
+    const AvatarConstant& avatar = HumanAvatar();
+    evaluation_fixture::Animator animator;
+    BlobAllocator& a = animator.allocator;
+    // After 0.5 s: layer 0 gives muscle 5 at 0.2 and muscle 6 at 0.2; layer 1
+    // (override at 0.5, masked to muscle 5) gives 0.8 there and 0.9 at
+    // muscle 6; layer 2 (additive at 1, muscle 5) is 0.1 above its start.
+    HumanPoseMask muscle5;
+    muscle5.Set(kMaskFirstMuscleBit + 5);
+    ValueArrayConstant* values = CreateValueArrayConstant(kFloatType, 0, a);
+    animator.Bind(avatar, *values,
+                  {{MuscleClip(a, {{5, {0.0f, 0.4f}}, {6, {0.2f, 0.2f}}}), 0, 1.0f, FullHumanPoseMask()},
+                   {MuscleClip(a, {{5, {0.8f, 0.8f}}, {6, {0.9f, 0.9f}}}), 0, 0.5f, muscle5},
+                   {MuscleClip(a, {{5, {0.1f, 0.3f}}}), 1, 1.0f, muscle5}},
+                  nullptr, nullptr, nullptr);
+    for (int frame = 0; frame < 30; ++frame)
+        animator.Controller();
+    const HumanPose& blended = *animator.output->m_HumanPoseOutput;
+    EXPECT_NEAR(0.2f + (0.8f - 0.2f) * 0.5f + 0.1f, blended.m_DoFArray[5], 1e-4f);
+    EXPECT_NEAR(0.2f, blended.m_DoFArray[6], 1e-5f) << "outside the later layers' mask";
+    // The mass-centre pose takes only layers whose mask holds the root.
+    EXPECT_NEAR(0.2f, animator.output->m_HumanPoseBaseOutput->m_DoFArray[5], 1e-4f);
+    ASSERT_EQ(3u, animator.workspace->m_ControllerWorkspace->m_ClipCount);
 }
 
 TEST_F(AvatarEvaluationTest, RootMotionBoneValuesLoseTheExtractedMotion)
