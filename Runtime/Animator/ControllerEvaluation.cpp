@@ -195,31 +195,36 @@ void EvaluateStateLeaves(LayerContext& c, const StateOutput& state, float stateW
         }
         const bool loopBlend = muscle.m_LoopTime && muscle.m_LoopBlend;
         const bool deltas = (c.additive || loopBlend) && c.deltaStarts && muscle.m_ValueArrayDeltaCount;
+        const bool boneChain = motion && c.rootMotionBone && !c.human && c.bundle.m_RootMotionValues.m_Count &&
+                               c.avatarWorkspace.m_RootMotionSkeletonPoseWsA &&
+                               c.avatarWorkspace.m_RootMotionSkeletonPoseWsB;
+        // Only the loop correction and the bone chain read the stop values:
+        // an additive layer's clip without either skips that pass.
+        const bool stops = deltas && (loopBlend || boneChain);
         if (deltas)
         {
             // The deltas' maps are the samples' own, so the leaf mask stays
             // that of the sampled values.
             ValuesFromDeltas(c.bundle, muscle, maps, false, c.deltaStarts, *c.workspace.m_StartValues,
                              *c.workspace.m_LeafMask);
-            ValuesFromDeltas(c.bundle, muscle, maps, true, c.deltaStarts, *c.workspace.m_StopValues,
-                             *c.workspace.m_LeafMask);
+            if (stops)
+                ValuesFromDeltas(c.bundle, muscle, maps, true, c.deltaStarts, *c.workspace.m_StopValues,
+                                 *c.workspace.m_LeafMask);
         }
         // The bone chain without the motion the root takes out of it.
-        if (motion && c.rootMotionBone && !c.human && c.bundle.m_RootMotionValues.m_Count &&
-            c.avatarWorkspace.m_RootMotionSkeletonPoseWsA && c.avatarWorkspace.m_RootMotionSkeletonPoseWsB)
+        if (boneChain)
             RootMotionBoneToValues(*c.bundle.m_Avatar, c.bundle.m_RootMotionValues, *motion,
                                    deltas ? c.workspace.m_StartValues : nullptr,
-                                   deltas ? c.workspace.m_StopValues : nullptr, target,
+                                   stops ? c.workspace.m_StopValues : nullptr, target,
                                    *c.avatarWorkspace.m_RootMotionSkeletonPoseWsA,
                                    *c.avatarWorkspace.m_RootMotionSkeletonPoseWsB);
-        if (deltas)
-        {
-            if (c.additive)
-                MakeValuesAdditive(*c.workspace.m_StartValues, target, *c.workspace.m_LeafMask);
-            else
-                ApplyLoopBlendToValues(*c.workspace.m_StartValues, *c.workspace.m_StopValues, target,
-                                       now.m_NormalizedTime, *c.workspace.m_LeafMask);
-        }
+        // An additive clip is relative to its start; a loop-blended clip (of
+        // either kind of layer) is corrected toward its start.
+        if (deltas && c.additive)
+            MakeValuesAdditive(*c.workspace.m_StartValues, target, *c.workspace.m_LeafMask);
+        if (deltas && loopBlend)
+            ApplyLoopBlendToValues(*c.workspace.m_StartValues, *c.workspace.m_StopValues, target,
+                                   now.m_NormalizedTime, *c.workspace.m_LeafMask);
         c.directUsed = c.directUsed || first;
         c.workspace.m_SlotWeights[c.slots] = leaves.m_Weight[i] * stateWeight;
         if (c.workspace.m_ClipCount < c.workspace.m_ClipCapacity)
@@ -634,6 +639,7 @@ bool EvaluateLayer(const ControllerBundle& bundle, const AvatarInput& input, UIn
 
     // The slots into the layer's values.
     ValueArray& result = *workspace.m_LayerValues;
+    ValueArray* layerResult = &result;
     bool reportedDirect = false;
     const bool single = slots == 1 && std::fabs(workspace.m_SlotWeights[0] - 1.0f) < kFullWeightTolerance;
     if (slots == 0)
@@ -643,7 +649,7 @@ bool EvaluateLayer(const ControllerBundle& bundle, const AvatarInput& input, UIn
         if (directUsed)
             reportedDirect = true;
         else
-            ValueArrayMaskedCopy(*workspace.m_Slots[0], result, *workspace.m_LayerMask);
+            layerResult = workspace.m_Slots[0]; // read in place: no copy
     }
     else
     {
@@ -673,7 +679,7 @@ bool EvaluateLayer(const ControllerBundle& bundle, const AvatarInput& input, UIn
     }
     if (machine.m_InTransition && blending.m_DynamicValuesBlending)
     {
-        ValueArrayMaskedCopy(reportedDirect ? *direct : result, *blending.m_DynamicValuesBlending,
+        ValueArrayMaskedCopy(reportedDirect ? *direct : *layerResult, *blending.m_DynamicValuesBlending,
                              *workspace.m_LayerMask);
         CopyValueMask(*blending.m_DynamicValuesBlendingMask, *workspace.m_LayerMask);
         if (motion && blending.m_MotionBlending)
@@ -684,6 +690,7 @@ bool EvaluateLayer(const ControllerBundle& bundle, const AvatarInput& input, UIn
     }
     if (human && input.m_DeltaTime != 0.0f)
         FootSpeeds(slots, workspace, input.m_DeltaTime, avatarWorkspace);
+    workspace.m_LayerResult = layerResult;
     return reportedDirect;
 }
 
@@ -752,7 +759,7 @@ void EvaluateController(const ControllerBundle& bundle, const AvatarInput& input
             InvertValueMask(*workspace.m_UnwrittenMask);
         }
         else
-            ValueArrayLayerBlend(*bundle.m_Defaults, *workspace.m_LayerValues, *workspace.m_LayerMask, weight,
+            ValueArrayLayerBlend(*bundle.m_Defaults, *workspace.m_LayerResult, *workspace.m_LayerMask, weight,
                                  additive, output, *workspace.m_UnwrittenMask);
         if (motionOutput)
         {

@@ -63,6 +63,9 @@ struct ControllerWorkspace
     float* m_SlotWeights = nullptr;
     const ValueArray** m_SlotSources = nullptr; // the blend's sources, one per slot
     ValueArray* m_LayerValues = nullptr;
+    // The last layer's result: the layer values, or the slot of a layer made
+    // of one full-weight clip (read in place).
+    const ValueArray* m_LayerResult = nullptr;
     // With a humanoid or a root-motion bone: each slot's motion and the
     // layer's; humanoid: each slot's pose and the layer's.
     MotionOutput** m_SlotMotions = nullptr;
