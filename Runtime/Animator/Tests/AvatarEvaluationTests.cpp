@@ -244,6 +244,32 @@ TEST_F(AvatarEvaluationTest, HumanPoseLayersBlendByWeightModeAndBodyMask)
     ASSERT_EQ(3u, animator.workspace->m_ControllerWorkspace->m_ClipCount);
 }
 
+TEST_F(AvatarEvaluationTest, WithoutAnAvatarOnlyGenericValuesEvaluate)
+{
+    ChainedBlockAllocator allocator;
+    const AvatarConstant* none = CreateAvatarConstant(nullptr, nullptr, nullptr, nullptr, nullptr, -1, xform(), allocator);
+    evaluation_fixture::Animator animator;
+    ValueArrayConstant* values = CreateValueArrayConstant(kFloatType, 1, animator.allocator);
+    const SInt16 floats[] = {0};
+    animator.Bind(*none, *values, {{evaluation_fixture::LineClip(animator.allocator, {0.0f}, {2.0f}), 0, 1.0f, HumanPoseMask()}},
+                  nullptr, nullptr, floats);
+    EXPECT_EQ(nullptr, animator.output->m_MotionOutput);
+    EXPECT_EQ(nullptr, animator.output->m_HumanPoseOutput);
+    EXPECT_EQ(nullptr, animator.workspace->m_HumanPoseWs);
+    for (int frame = 0; frame < 30; ++frame)
+        animator.Controller();
+    EXPECT_NEAR(1.0f, animator.output->m_DynamicValuesOutput->m_FloatValues[0], 1e-4f);
+    // The avatar steps leave everything as it was.
+    animator.memory->m_AvatarX.t = float4(1, 2, 3, 0);
+    ApplyRootMotionToAvatar(*none, animator.input, *animator.output, *animator.memory, *animator.workspace);
+    PrepareHumanIK(*none, animator.input, *animator.output, *animator.memory, *animator.workspace, 1);
+    RunIKPass(*none, animator.input, *animator.output, *animator.memory, *animator.workspace, true);
+    HumanPoseToSkeletonPose(*none, animator.input, *animator.output, *animator.memory, *animator.workspace);
+    ExpectNear(float4(1, 2, 3, 0), animator.memory->m_AvatarX.t);
+    EXPECT_FALSE(animator.memory->m_SkeletonPoseOutputReady);
+    allocator.ReleaseAll();
+}
+
 TEST_F(AvatarEvaluationTest, RootMotionBoneValuesLoseTheExtractedMotion)
 {
     const AvatarConstant& avatar = RootMotionAvatar();
