@@ -7,7 +7,11 @@
 // layers interpolate by their weight, additive layers add their difference
 // from the clip's start), each through the mask of what the layer may write.
 // Values no layer wrote take their defaults; parameters driven by curves
-// read back their animated values.
+// read back their animated values. With a humanoid avatar or a root-motion
+// bone the layers also blend the root's movement (MotionOutput) and, for a
+// humanoid, the human pose (by the layer's body mask), and the root of this
+// evaluation is the avatar's root moved by it (corrected for the feet pivot
+// of a humanoid).
 //
 // Everything is sized when the controller is bound (CreateControllerMemory,
 // CreateControllerWorkspace); evaluation allocates nothing. One job
