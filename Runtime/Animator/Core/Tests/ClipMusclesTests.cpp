@@ -157,3 +157,27 @@ TEST(ClipMuscles, MirroredHumanClipMovesToTheOtherSide)
     EvaluateHumanClip(*clip.muscle, leaf, *clip.output, out, pose, *clip.memory);
     ExpectNear(float4(-0.2f, 0, 0, 0), out.m_DX.t);
 }
+
+TEST(ClipMuscles, TargetMatchingGivesTheTargetRelativeToTheMotion)
+{
+    // The root walks 1.5 m along z; its left foot stays 0.2 to its left.
+    LineClip clip({{kRootTz, {0.0f, 1.5f}}, {kLeftFootTx, {-0.2f, -0.2f}}, {16, {0.0f, 1.5f}}});
+    clip.muscle->m_DeltaPose.m_RootX.t = float4(0, 0, 1.5f, 0);
+    ClipLeafPlayback leaf = clip.Leaf(0.2f, 0.25f);
+    leaf.m_TargetTime = 0.75f;
+    MotionOutput out;
+    HumanPose pose;
+    EvaluateHumanPreviousRoot(*clip.muscle, leaf, out, *clip.memory);
+    EvaluateClip(*clip.muscle->m_Clip, 0.25f, *clip.memory, *clip.output);
+    EvaluateHumanClip(*clip.muscle, leaf, *clip.output, out, pose, *clip.memory);
+    // The root: where the motion will be, half a cycle (0.75 m) ahead.
+    ExpectNear(float4(0, 0, 0.75f, 0), out.m_TargetX.t);
+    // The left foot goal: that, and the foot beside the body there.
+    leaf.m_TargetIndex = kTargetLeftFoot;
+    EvaluateHumanClip(*clip.muscle, leaf, *clip.output, out, pose, *clip.memory);
+    ExpectNear(float4(-0.2f, 0, 0.75f, 0), out.m_TargetX.t);
+    // No target time (1): identity.
+    leaf.m_TargetTime = 1.0f;
+    EvaluateHumanClip(*clip.muscle, leaf, *clip.output, out, pose, *clip.memory);
+    ExpectNear(float4(0, 0, 0, 0), out.m_TargetX.t);
+}
