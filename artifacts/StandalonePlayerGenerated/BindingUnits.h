@@ -77,6 +77,10 @@ void RegisterBindingUnit_KavioEngineAnimation();
 // The animation module's second unit (AnimatorOverrideController), run by
 // its first.
 void RegisterBindingUnit_KavioEngineAnimatorOverrideController();
+// The animation module's avatar units (AvatarBuilder; Avatar and HumanTrait),
+// run by its first.
+void RegisterBindingUnit_KavioEngineAvatarBuilder();
+void RegisterBindingUnit_KavioEngineAvatar();
 
 // Installs the units as the core binding groups and the module units as
 // their modules' bindings, so that the scripting host's start-up registers

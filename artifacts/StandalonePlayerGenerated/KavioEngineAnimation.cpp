@@ -487,4 +487,6 @@ void RegisterBindingUnit_KavioEngineAnimation()
     RegisterBindingUnit(KavioEngineAnimationBindings::kNames, KavioEngineAnimationBindings::kFunctions);
     RegisterLegacyAnimationBindings();
     RegisterBindingUnit_KavioEngineAnimatorOverrideController();
+    RegisterBindingUnit_KavioEngineAvatarBuilder();
+    RegisterBindingUnit_KavioEngineAvatar();
 }

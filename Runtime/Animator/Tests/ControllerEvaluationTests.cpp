@@ -284,3 +284,20 @@ TEST_F(LayerEvaluationTest, LoopBlendingLowersAFloatTowardItsStart)
     EXPECT_NEAR(1.0f, Value("m_Intensity"), kTolerance);
 }
 } // namespace controller_evaluation_tests
+
+namespace controller_evaluation_tests
+{
+// An additive layer's loop-blended clip: B's intensity (4 to 6) read at half
+// the cycle is 1 above its start, less half its rise (1): it adds nothing.
+TEST_F(LayerEvaluationTest, AnAdditiveLoopBlendedClipIsBothRelativeAndCorrected)
+{
+    AnimationClip* a = Clip("A", {{"m_Intensity", 0.0f, 2.0f}});
+    AnimationClip* b = Clip("B", {{"m_Intensity", 4.0f, 6.0f}});
+    ClipMuscleConstant& muscle = const_cast<ClipMuscleConstant&>(*b->GetMuscleClip());
+    muscle.m_LoopTime = muscle.m_LoopBlend = true;
+    Bind({m_Builder.Machine({OneClipState(1, 1, 0)}), m_Builder.Machine({OneClipState(2, 2, 0)})},
+         {Layer(0, 0, 1.0f), Layer(1, 1, 1.0f)}, {a, b});
+    Evaluate(0.5f);
+    EXPECT_NEAR(1.0f, Value("m_Intensity"), kTolerance);
+}
+} // namespace controller_evaluation_tests
