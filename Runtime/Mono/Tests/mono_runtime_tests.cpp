@@ -566,17 +566,17 @@ TEST(CommonScriptingClassesTable, FilledOnceFromTheEngineAssembly)
     CommonScriptingClasses table;
     ScopedLogRecorder log;
     FillCommonScriptingClasses(table);
-    // The engine assembly has RPC, BitStream, NetworkPlayer, NetworkViewID
-    // and NetworkMessageInfo (57, 59-62) but not yet HostData (58), whose
-    // optional slot stays null without a message; nothing else is missing.
+    // The engine assembly has the network classes RPC, HostData, BitStream,
+    // NetworkPlayer, NetworkViewID and NetworkMessageInfo (57-62); nothing
+    // else is missing.
     for (const ScopedLogRecorder::Entry& entry : log.Entries())
         ADD_FAILURE() << entry.text;
+    EXPECT_NE(table.slots[58], nullptr);
     for (int slot = 0; slot < kCommonScriptingSlotCount; ++slot)
     {
-        const bool network = slot == 58;
-        const bool optionalAbsent = network || slot == 15 || slot == 16 || slot == 17 || slot == 18 || slot == 83;
+        const bool optionalAbsent = slot == 15 || slot == 16 || slot == 17 || slot == 18 || slot == 83;
         const bool never = slot == 99 || slot == 100;
-        if (never || network)
+        if (never)
         {
             EXPECT_EQ(table.slots[slot], nullptr) << slot;
         }
