@@ -26,3 +26,9 @@ TEST(LegacyParticleBindings, TheAnimatorTakesExactlyFiveColours)
     ASSERT_TRUE(IsStarted()) << StartError();
     EXPECT_EQ(Checked(kLegacyParticles, "Animator"), "");
 }
+
+TEST(LegacyParticleBindings, TheRendererKeepsItsTileTableAndSettings)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    EXPECT_EQ(Checked(kLegacyParticles, "Renderer"), "");
+}
