@@ -1,6 +1,7 @@
 // World-mode particle collision through the physics module's raycast batch:
-// one system of 4,096 particles falling onto a floor of 100 static unit
-// boxes (a 10 x 10 grid, 2 m apart, with gaps between them), bouncing off
+// one system of 4,096 particles falling onto a floor of 256 static unit
+// boxes (a 16 x 16 grid, 2 m apart, with gaps between them: as many shapes
+// as a batch tries), bouncing off
 // them for ever (bounce 1, no life lost). Beside each other in one binary:
 // high quality, which traces every particle's step every frame, and medium
 // quality, which traces a budget of 256 particles a frame along probes of
@@ -80,10 +81,10 @@ void SetUpEngine()
     SetQualitySettingsInterface(&s_Quality);
     g_IsApplicationPlaying = false;
     CreateJobScheduler(8);
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 256; ++i)
     {
         Kavio::GameObject* go = CreateGameObject("Floor", "Transform", nullptr);
-        go->QueryTransform()->SetPosition(Vector3f(float(i % 10) * 2.0f, -0.5f, float(i / 10) * 2.0f));
+        go->QueryTransform()->SetPosition(Vector3f(float(i % 16) * 2.0f, -0.5f, float(i / 16) * 2.0f));
         AddComponent(*go, int(ClassID::BoxCollider));
     }
 }
@@ -100,16 +101,16 @@ ParticleSystem* MakeSystem(int quality)
     system->SetGravityModifier(1.0f);
     system->GetShapeModule().SetEnabled(false);
     CollisionModule& collision = system->GetCollisionModule();
-    collision.SetEnabled(true);
+    collision.SetEnabled(quality >= 0);
     collision.SetType(CollisionModule::kTypeWorld);
     collision.SetQuality(quality);
     for (int i = 0; i < kParticles; ++i)
     {
-        const int box = i % 100;
+        const int box = i % 256;
         ParticleSystemParticle p = {};
         const float a = float(i) * 0.618034f, b = float(i) * 0.381966f;
-        p.position = Vector3f(float(box % 10) * 2.0f + (a - std::floor(a)) - 0.5f, 0.2f + 1.8f * (b - std::floor(b)),
-                              float(box / 10) * 2.0f + (b - std::floor(b)) - 0.5f);
+        p.position = Vector3f(float(box % 16) * 2.0f + (a - std::floor(a)) - 0.5f, 0.2f + 1.8f * (b - std::floor(b)),
+                              float(box / 16) * 2.0f + (b - std::floor(b)) - 0.5f);
         p.size = 0.1f;
         p.lifetime = p.startLifetime = 1e9f;
         system->EmitParticle(p);
@@ -140,10 +141,14 @@ void RunFrames(benchmark::State& state, int quality)
 }
 
 void BM_WorldCollision_TracedEveryFrame(benchmark::State& state) { RunFrames(state, 0); }
+// The same frames without collision (the particles fall through): the
+// share of the frame that is not collision.
+void BM_NoCollision(benchmark::State& state) { RunFrames(state, -1); }
 void BM_WorldCollision_CachedWithBudget256(benchmark::State& state) { RunFrames(state, 1); }
 } // namespace
 
 BENCHMARK(BM_WorldCollision_TracedEveryFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorldCollision_CachedWithBudget256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NoCollision)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -103,6 +103,27 @@ TEST(PlaneCacheTest, CellsWithoutIntegerCoordinatesAreNotCached)
     EXPECT_FALSE(cache.Find({0.6f, 0.1f, 0.1f}, {0, -1, 0}, 0.5f, found));
 }
 
+TEST(PlaneCacheTest, ThousandsOfCellsStayFindableAndAnInsertOverwritesItsCell)
+{
+    ParticleCollisionPlaneCache cache;
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_TRUE(cache.Insert({float(i % 70), 0.0f, float(i / 70)}, {0, -1, 0},
+                                 ParticleCollisionPlane {{0, 1, 0}, float(i), i, i}, 1.0f));
+    EXPECT_EQ(cache.Size(), 5000u);
+    for (int i = 0; i < 5000; i += 7)
+    {
+        ParticleCollisionPlane found {};
+        ASSERT_TRUE(cache.Find({float(i % 70) + 0.5f, 3.9f, float(i / 70) + 0.5f}, {0, -5, 0}, 1.0f, found)) << i;
+        EXPECT_EQ(found.colliderInstanceID, i);
+    }
+    cache.Insert({0.5f, 0.5f, 0.5f}, {0, -1, 0}, ParticleCollisionPlane {{0, 1, 0}, 0.0f, -7, -7}, 1.0f);
+    EXPECT_EQ(cache.Size(), 5000u);
+    ParticleCollisionPlane found {};
+    ASSERT_TRUE(cache.Find({0.0f, 0.0f, 0.0f}, {0, -1, 0}, 1.0f, found));
+    EXPECT_EQ(found.colliderInstanceID, -7);
+    EXPECT_FALSE(cache.Find({0.0f, 0.0f, 0.0f}, {1, 0, 0}, 1.0f, found));
+}
+
 class CollisionPlanesTest : public ParticleTest
 {
 protected:
