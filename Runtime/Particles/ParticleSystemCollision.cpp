@@ -53,6 +53,9 @@ void Store(float* out, const Vector3f& v)
 void ParticleSystem::UpdateCollision(ParticleSystemParticles& ps, size_t from, float step)
 {
     CollisionModule& module = *m_CollisionModule;
+    // Turning the messages off drops the events kept so far.
+    if (ps.collisionEventsEnabled && !module.GetCollisionMessages())
+        ps.collisionEvents.Init();
     ps.collisionEventsEnabled = module.GetCollisionMessages();
     const size_t count = ps.array_size();
     if (from >= count)

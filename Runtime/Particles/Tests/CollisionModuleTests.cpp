@@ -321,6 +321,12 @@ TEST_F(CollisionWorldTest, ATracedStepBouncesOffTheColliderAndRecordsItsEvent)
     EXPECT_NEAR(events[0].data.intersection.y, 1e-5f, 1e-6f);
     EXPECT_EQ(events[0].data.normal, Vector3f(0, 1, 0));
     EXPECT_NEAR(events[0].data.velocity.y, -10.0f, 1e-4f);
+
+    // Turning the messages off drops the kept events at the next update.
+    system.GetCollisionModule().SetCollisionMessages(false);
+    RunFrame(0.02f);
+    EXPECT_EQ(system.GetParticles().collisionEvents.GetReadBuffer().size(), 0u);
+    EXPECT_EQ(system.GetParticles().collisionEvents.GetWriteBuffer().size(), 0u);
 }
 
 TEST_F(CollisionWorldTest, WithoutTheRaycastServiceWorldModeDoesNothing)
