@@ -4,8 +4,10 @@
 // counts, short or degenerate strips and indices past the vertices come
 // through) handed to a mesh emitter that emits by vertex, systematically and
 // by triangle; bit 7 set, the rest read as a stored ellipsoid emitter, mesh
-// emitter, animator or world collider (bits 0-1), in either byte order (bit
-// 2), and then stepped. Particles stay within the cap and the heaps whole.
+// emitter, animator or world collider (bits 0-1), or with bit 3 a stored
+// particle renderer, in either byte order (bit 2), and then stepped (the
+// renderer corrected, its tiles built and its particles' quads written).
+// Particles stay within the cap and the heaps whole.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +20,9 @@
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Particles/Legacy/LegacyEmitters.h"
+#include "Runtime/Particles/Legacy/LegacyParticleGeometry.h"
 #include "Runtime/Particles/Legacy/ParticleAnimator.h"
+#include "Runtime/Particles/Legacy/ParticleRenderer.h"
 #include "Runtime/Particles/Legacy/WorldParticleCollider.h"
 #include "Runtime/Serialize/Tests/SerializeTestUtilities.h"
 #include "fuzz/FuzzSupport.h"
@@ -109,8 +113,62 @@ void EmitOnMesh(Input& in)
     Object::DestroyByInstanceID(mesh->GetInstanceID());
 }
 
+// The renderer's corrected settings drive the quads of a few particles of
+// every life stage; the tile table comes from its stored counts.
+void ReadStoredRenderer(uint8_t mode, const uint8_t* data, size_t size)
+{
+    auto* renderer = static_cast<ParticleRenderer*>(Produce(ClassID::ParticleRenderer));
+    const std::vector<UInt8> bytes(data, data + size);
+    if (mode & 4)
+        ReadFromBytes<true>(bytes, *renderer);
+    else
+        ReadFromBytes<false>(bytes, *renderer);
+    renderer->CheckConsistency();
+    // A table is 16 bytes a tile, up to 2 GB of them, more than the fuzzer's
+    // memory limit: counts of more than a million tiles stop here (the
+    // geometry test covers the refusal of tables past 2 GB).
+    if (int64_t(renderer->GetUVAnimationXTile()) * renderer->GetUVAnimationYTile() > (int64_t(1) << 20))
+    {
+        Object::Delete(renderer);
+        return;
+    }
+    renderer->BuildUVTiles();
+    const std::vector<Rectf>& tiles = renderer->GetUVTiles();
+    FUZZ_CHECK(tiles.size() == size_t(renderer->GetUVAnimationXTile()) * size_t(renderer->GetUVAnimationYTile()) ||
+               tiles.empty());
+    LegacyParticleArray particles(kMemParticles);
+    for (int i = 0; i < 6; ++i)
+    {
+        LegacyParticle p {};
+        p.position = Vector3f(float(i), 0.0f, -5.0f);
+        p.velocity = Vector3f(0.0f, float(i % 3) - 1.0f, 0.0f);
+        p.size = 1.0f;
+        p.rotation = i == 5 ? 1.0f : 0.0f;
+        p.energy = float(i) - 1.0f;
+        p.startEnergy = float(i % 4) - 1.0f;
+        particles.push_back(p);
+    }
+    LegacyQuadSettings settings;
+    settings.mode = renderer->GetRenderMode();
+    settings.lengthScale = renderer->GetLengthScale();
+    settings.velocityScale = renderer->GetVelocityScale();
+    settings.cameraVelocityScale = renderer->GetCameraVelocityScale();
+    settings.limitScale = renderer->GetMaxParticleSize();
+    settings.tiles = tiles.empty() ? nullptr : tiles.data();
+    settings.tileCount = int(tiles.size());
+    settings.cycles = renderer->GetUVAnimationCycles();
+    std::vector<LegacyParticleVertex> vertices(4 * particles.size());
+    BuildLegacyParticleQuads(particles, settings, vertices.data());
+    Object::Delete(renderer);
+}
+
 void ReadStored(uint8_t mode, const uint8_t* data, size_t size)
 {
+    if (mode & 8)
+    {
+        ReadStoredRenderer(mode, data, size);
+        return;
+    }
     static const ClassID kClasses[4] = {ClassID::EllipsoidParticleEmitter, ClassID::MeshParticleEmitter,
                                         ClassID::ParticleAnimator, ClassID::WorldParticleCollider};
     Object* object = Produce(kClasses[mode & 3]);

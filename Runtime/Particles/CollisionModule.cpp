@@ -84,8 +84,9 @@ namespace
 // floor(value) as a 32-bit integer, false outside that range (or NaN).
 bool CellCoordinate(float value, int32_t& out)
 {
-    const double f = std::floor(double(value));
-    if (!(f >= -2147483648.0 && f <= 2147483647.0))
+    // The floor of a float is a float: the range test is exact in floats.
+    const float f = std::floor(value);
+    if (!(f >= -2147483648.0f && f < 2147483648.0f))
         return false;
     out = int32_t(f);
     return true;
@@ -119,13 +120,36 @@ bool ParticleCollisionPlaneCache::Find(const Vector3f& position, const Vector3f&
                                        ParticleCollisionPlane& out) const
 {
     uint64_t key;
-    if (!Key(position, direction, voxelSize, key))
+    if (m_Slots.empty() || !Key(position, direction, voxelSize, key))
         return false;
-    auto found = m_Map.find(key);
-    if (found == m_Map.end())
-        return false;
-    out = found->second;
-    return true;
+    const size_t mask = m_Slots.size() - 1;
+    for (size_t i = size_t(key) & mask;; i = (i + 1) & mask)
+    {
+        const Slot& slot = m_Slots[i];
+        if (!slot.used)
+            return false;
+        if (slot.key == key)
+        {
+            out = slot.plane;
+            return true;
+        }
+    }
+}
+
+void ParticleCollisionPlaneCache::Grow()
+{
+    std::vector<Slot> old;
+    old.swap(m_Slots);
+    m_Slots.assign(old.empty() ? 64 : old.size() * 2, Slot {0, {}, false});
+    const size_t mask = m_Slots.size() - 1;
+    for (const Slot& slot : old)
+        if (slot.used)
+        {
+            size_t i = size_t(slot.key) & mask;
+            while (m_Slots[i].used)
+                i = (i + 1) & mask;
+            m_Slots[i] = slot;
+        }
 }
 
 bool ParticleCollisionPlaneCache::Insert(const Vector3f& position, const Vector3f& direction,
@@ -134,6 +158,14 @@ bool ParticleCollisionPlaneCache::Insert(const Vector3f& position, const Vector3
     uint64_t key;
     if (!Key(position, direction, voxelSize, key))
         return false;
-    m_Map[key] = plane;
+    if (2 * (m_Count + 1) > m_Slots.size())
+        Grow();
+    const size_t mask = m_Slots.size() - 1;
+    size_t i = size_t(key) & mask;
+    while (m_Slots[i].used && m_Slots[i].key != key)
+        i = (i + 1) & mask;
+    if (!m_Slots[i].used)
+        ++m_Count;
+    m_Slots[i] = Slot {key, plane, true};
     return true;
 }

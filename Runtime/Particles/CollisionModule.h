@@ -11,7 +11,6 @@
 // The particle system reads its quality, type and enabled flag for the
 // frame's raycast budget.
 
-#include <unordered_map>
 #include <vector>
 
 #include "Runtime/Core/GameObjects/Transform.h"
@@ -35,8 +34,9 @@ struct ParticleCollisionPlane
 // The 64-bit MurmurHash64A of the bytes with the seed.
 uint64_t MurmurHash64A(const void* data, int length, uint64_t seed);
 
-// The planes world-mode collision found, by space cell and direction bucket.
-// Entries are overwritten, never removed.
+// The planes world-mode collision found, by space cell and direction bucket:
+// an open-addressing table (linear probing, at most half full) of the 64-bit
+// keys, which are hashes already. Entries are overwritten, never removed.
 class ParticleCollisionPlaneCache
 {
 public:
@@ -50,10 +50,19 @@ public:
     bool Find(const Vector3f& position, const Vector3f& direction, float voxelSize, ParticleCollisionPlane& out) const;
     bool Insert(const Vector3f& position, const Vector3f& direction, const ParticleCollisionPlane& plane,
                 float voxelSize);
-    size_t Size() const { return m_Map.size(); }
+    size_t Size() const { return m_Count; }
 
 private:
-    std::unordered_map<uint64_t, ParticleCollisionPlane> m_Map;
+    struct Slot
+    {
+        uint64_t key;
+        ParticleCollisionPlane plane;
+        bool used;
+    };
+    void Grow();
+
+    std::vector<Slot> m_Slots;
+    size_t m_Count = 0;
 };
 
 class CollisionModule : public ParticleModule

@@ -135,6 +135,7 @@ struct ParticleSystemState
     bool stopped = true; // the next Play restarts the cycle
     bool stopEmitting = false;
     int rayBudget = 0;
+    int rayStart = 0; // the first particle of the next frame's traced range (world collision)
     bool isSubEmitter = false;     // some parent uses the system as its sub-emitter
     bool deferSubEmitters = false; // on a job: sub-emitter events are queued
     bool supportsProcedural = true;

@@ -2,6 +2,8 @@
 
 #include "Runtime/Camera/WindZone.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Particles/Legacy/LegacyEmitters.h"
+#include "Runtime/Particles/Legacy/WorldParticleCollider.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
@@ -268,11 +270,107 @@ std::string WindZoneStatement(const std::vector<std::string>& w, GameObjectDescr
 }
 } // namespace
 
+namespace
+{
+// Three numbers from w[i + 1] on.
+bool ParseTriple(const std::vector<std::string>& w, size_t i, float* out)
+{
+    return i + 3 < w.size() && ParseFloat(w[i + 1], out[0]) && ParseFloat(w[i + 2], out[1]) &&
+           ParseFloat(w[i + 3], out[2]);
+}
+
+std::string CollisionStatement(const std::vector<std::string>& w, GameObjectDescription& object)
+{
+    WrittenParticleSettings& ps = object.particles;
+    if (w.size() < 2 || (w[1] != "planes" && w[1] != "world"))
+        return "a particle collision is 'particlecollision planes|world' with options";
+    ps.collisionType = w[1] == "world" ? 1 : 0;
+    for (size_t i = 2; i < w.size();)
+    {
+        const std::string& option = w[i];
+        const bool hasValue = i + 1 < w.size();
+        if ((option == "bounce" || option == "dampen") && hasValue)
+        {
+            if (!ParseFloat(w[i + 1], option == "bounce" ? ps.collisionBounce : ps.collisionDampen))
+                return "a particle collision's " + option + " is a number";
+            i += 2;
+        }
+        else if (option == "quality" && hasValue)
+        {
+            if (!ParseInt(w[i + 1], 0, 2, ps.collisionQuality))
+                return "a particle collision's quality is 0, 1 or 2";
+            i += 2;
+        }
+        else if (option == "messages")
+        {
+            ps.collisionMessages = true;
+            ++i;
+        }
+        else
+            return "a particle collision's options are 'bounce', 'dampen', 'quality' with a number and 'messages'";
+    }
+    ps.collisionGiven = true;
+    return std::string();
+}
+
+std::string LegacyEmitterStatement(const std::vector<std::string>& w, GameObjectDescription& object)
+{
+    WrittenParticleSettings& ps = object.particles;
+    for (size_t i = 1; i < w.size();)
+    {
+        const std::string& option = w[i];
+        const bool hasValue = i + 1 < w.size();
+        if ((option == "size" || option == "energy" || option == "rate") && hasValue)
+        {
+            float& field = option == "size" ? ps.legacySize : option == "energy" ? ps.legacyEnergy : ps.legacyRate;
+            if (!ParseFloat(w[i + 1], field) || field < 0.0f)
+                return "an older emitter's " + option + " is a number not below 0";
+            i += 2;
+        }
+        else if (option == "velocity" || option == "ellipsoid")
+        {
+            if (!ParseTriple(w, i, option == "velocity" ? ps.legacyVelocity : ps.legacyEllipsoid))
+                return "an older emitter's " + option + " is three numbers";
+            i += 4;
+        }
+        else
+            return "an older emitter's options are 'size', 'energy', 'rate' with a number and 'velocity', "
+                   "'ellipsoid' with three";
+    }
+    object.components.push_back(int(ClassID::EllipsoidParticleEmitter));
+    return std::string();
+}
+
+std::string LegacyColliderStatement(const std::vector<std::string>& w, GameObjectDescription& object)
+{
+    WrittenParticleSettings& ps = object.particles;
+    for (size_t i = 1; i < w.size();)
+    {
+        if (w[i] == "bounce" && i + 1 < w.size())
+        {
+            if (!ParseFloat(w[i + 1], ps.legacyBounce))
+                return "an older collider's bounce is a number";
+            i += 2;
+        }
+        else if (w[i] == "messages")
+        {
+            ps.legacyMessages = true;
+            ++i;
+        }
+        else
+            return "an older collider's options are 'bounce' with a number and 'messages'";
+    }
+    object.components.push_back(int(ClassID::WorldParticleCollider));
+    return std::string();
+}
+} // namespace
+
 bool IsParticleStatement(const std::string& keyword)
 {
     return keyword == "particlesystem" || keyword == "particleshape" || keyword == "particleforce" ||
            keyword == "subemitter" || keyword == "windzone" || keyword == "particlelook" ||
-           keyword == "particlerenderer";
+           keyword == "particlerenderer" || keyword == "particlecollision" || keyword == "legacyemitter" ||
+           keyword == "legacycollider";
 }
 
 std::string ReadParticleStatement(const std::vector<std::string>& w, GameObjectDescription* object,
@@ -286,6 +384,10 @@ std::string ReadParticleStatement(const std::vector<std::string>& w, GameObjectD
         return WindZoneStatement(w, *object);
     if (w[0] == "particlerenderer")
         return RendererStatement(w, *object);
+    if (w[0] == "legacyemitter")
+        return LegacyEmitterStatement(w, *object);
+    if (w[0] == "legacycollider")
+        return LegacyColliderStatement(w, *object);
     if (!HasParticleSystem(*object))
         return "'" + w[0] + "' follows the 'particlesystem' line of its game object";
     if (w[0] == "particleshape")
@@ -294,6 +396,8 @@ std::string ReadParticleStatement(const std::vector<std::string>& w, GameObjectD
         return ForceStatement(w, *object);
     if (w[0] == "particlelook")
         return LookStatement(w, *object);
+    if (w[0] == "particlecollision")
+        return CollisionStatement(w, *object);
     return SubEmitterStatement(w, *object);
 }
 
@@ -315,9 +419,35 @@ void FillWrittenParticles(Object& component, const WrittenParticleSettings& sett
         renderer->SetSortMode(settings.sortMode);
         return;
     }
+    if (EllipsoidParticleEmitter* emitter = dynamic_cast<EllipsoidParticleEmitter*>(&component))
+    {
+        emitter->minSize = emitter->maxSize = settings.legacySize;
+        emitter->minEnergy = emitter->maxEnergy = settings.legacyEnergy;
+        emitter->minEmission = emitter->maxEmission = settings.legacyRate;
+        emitter->worldVelocity = Vector3f(settings.legacyVelocity[0], settings.legacyVelocity[1], settings.legacyVelocity[2]);
+        emitter->ellipsoid =
+            Vector3f(settings.legacyEllipsoid[0], settings.legacyEllipsoid[1], settings.legacyEllipsoid[2]);
+        return;
+    }
+    if (WorldParticleCollider* collider = dynamic_cast<WorldParticleCollider*>(&component))
+    {
+        collider->bounceFactor = settings.legacyBounce;
+        collider->sendCollisionMessage = settings.legacyMessages;
+        return;
+    }
     ParticleSystem* system = dynamic_cast<ParticleSystem*>(&component);
     if (!system)
         return;
+    if (settings.collisionGiven)
+    {
+        CollisionModule& collision = system->GetCollisionModule();
+        collision.SetEnabled(true);
+        collision.SetType(settings.collisionType);
+        collision.SetBounce(settings.collisionBounce);
+        collision.SetDampen(settings.collisionDampen);
+        collision.SetQuality(settings.collisionQuality);
+        collision.SetCollisionMessages(settings.collisionMessages);
+    }
     if (settings.startSpeed >= 0.0f)
         system->SetStartSpeed(settings.startSpeed);
     if (settings.startSize >= 0.0f)

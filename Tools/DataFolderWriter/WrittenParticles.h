@@ -45,6 +45,19 @@
 //            [pulse MAGNITUDE FREQUENCY]
 //                   in an object: a WindZone (the class's defaults:
 //                   directional, 1, 20, 0.5 0.01)
+//   particlecollision planes|world [bounce B] [dampen D] [quality N] [messages]
+//                   after the particlesystem line: its collision module on,
+//                   bouncing off its planes or the physics scene's colliders
+//                   (the class's defaults: bounce 1, dampen 0, quality 0)
+//   legacyemitter [size S] [energy E] [rate R] [velocity X Y Z]
+//                 [ellipsoid X Y Z]
+//                   in an object: an EllipsoidParticleEmitter whose sizes,
+//                   energies and rates are all S, E and R, lending each
+//                   particle the world velocity, in an ellipsoid of those
+//                   semi-axes (the class's defaults: 0.1, 3, 50, none, 1 1 1)
+//   legacycollider [bounce B] [messages]
+//                   in an object: a WorldParticleCollider of that bounce
+//                   factor (0.5 by default), sending collision messages
 
 #include <cstdint>
 #include <string>
@@ -106,6 +119,21 @@ struct WrittenParticleSettings
     float windRadius = 20.0f;
     float windPulseMagnitude = 0.5f;
     float windPulseFrequency = 0.01f;
+
+    bool collisionGiven = false;
+    int collisionType = 0;
+    float collisionBounce = 1.0f;
+    float collisionDampen = 0.0f;
+    int collisionQuality = 0;
+    bool collisionMessages = false;
+
+    float legacySize = 0.1f;
+    float legacyEnergy = 3.0f;
+    float legacyRate = 50.0f;
+    float legacyVelocity[3] = {0.0f, 0.0f, 0.0f};
+    float legacyEllipsoid[3] = {1.0f, 1.0f, 1.0f};
+    float legacyBounce = 0.5f;
+    bool legacyMessages = false;
 };
 
 bool IsParticleStatement(const std::string& keyword);

@@ -1,6 +1,7 @@
 // The internal calls of the older particle components: ParticleEmitter
-// (settings, emission, clearing, Simulate) and ParticleAnimator (settings,
-// autodestruct, the colour keys).
+// (settings, emission, clearing, Simulate), ParticleAnimator (settings,
+// autodestruct, the colour keys) and ParticleRenderer (settings, the
+// texture-sheet tiles).
 //
 // Instance calls resolve their receiver (a missing one raises
 // NullReferenceException and the call returns at once). The emitter's size,
@@ -10,6 +11,7 @@
 #include "Runtime/Mono/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Particles/Legacy/ParticleAnimator.h"
+#include "Runtime/Particles/Legacy/ParticleRenderer.h"
 #include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
 #include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
 
@@ -240,6 +242,60 @@ void set_colorAnimation(MonoObject* self, MonoArray* colors)
     animator->SetColorAnimation(keys);
 }
 
+template <float (ParticleRenderer::*Get)() const>
+float GetRendererFloat(MonoObject* self)
+{
+    ParticleRenderer* renderer = GetReceiver<ParticleRenderer>(self);
+    return renderer ? (renderer->*Get)() : 0.0f;
+}
+
+template <void (ParticleRenderer::*Set)(float)>
+void SetRendererFloat(MonoObject* self, float value)
+{
+    if (ParticleRenderer* renderer = GetReceiver<ParticleRenderer>(self))
+        (renderer->*Set)(value);
+}
+
+template <int (ParticleRenderer::*Get)() const>
+int GetRendererInt(MonoObject* self)
+{
+    ParticleRenderer* renderer = GetReceiver<ParticleRenderer>(self);
+    return renderer ? (renderer->*Get)() : 0;
+}
+
+template <void (ParticleRenderer::*Set)(int)>
+void SetRendererInt(MonoObject* self, int value)
+{
+    if (ParticleRenderer* renderer = GetReceiver<ParticleRenderer>(self))
+        (renderer->*Set)(value);
+}
+
+MonoArray* get_uvTiles(MonoObject* self)
+{
+    ParticleRenderer* renderer = GetReceiver<ParticleRenderer>(self);
+    if (!renderer)
+        return nullptr;
+    const std::vector<Rectf>& tiles = renderer->GetUVTiles();
+    MonoArray* array = Scripting::NewArray(Scripting::GetEngineClass("Rect"), tiles.size());
+    if (array)
+        for (size_t i = 0; i < tiles.size(); ++i)
+            *static_cast<Rectf*>(Scripting::GetArrayElementAddress(array, sizeof(Rectf), i)) = tiles[i];
+    return array;
+}
+
+void set_uvTiles(MonoObject* self, MonoArray* tiles)
+{
+    if (Scripting::RaiseIfNull(tiles))
+        return;
+    ParticleRenderer* renderer = GetReceiver<ParticleRenderer>(self);
+    if (!renderer)
+        return;
+    const size_t count = Scripting::GetArrayLength(tiles);
+    renderer->SetUVTiles(count ? static_cast<const Rectf*>(Scripting::GetArrayElementAddress(tiles, sizeof(Rectf), 0))
+                               : nullptr,
+                         int(count));
+}
+
 #define FN(f) reinterpret_cast<const void*>(&f)
 const char* const kNames[] = {
     "KavioEngine.ParticleEmitter::get_emit",
@@ -299,6 +355,24 @@ const char* const kNames[] = {
     "KavioEngine.ParticleAnimator::set_autodestruct",
     "KavioEngine.ParticleAnimator::get_colorAnimation",
     "KavioEngine.ParticleAnimator::set_colorAnimation",
+    "KavioEngine.ParticleRenderer::get_particleRenderMode",
+    "KavioEngine.ParticleRenderer::set_particleRenderMode",
+    "KavioEngine.ParticleRenderer::get_lengthScale",
+    "KavioEngine.ParticleRenderer::set_lengthScale",
+    "KavioEngine.ParticleRenderer::get_velocityScale",
+    "KavioEngine.ParticleRenderer::set_velocityScale",
+    "KavioEngine.ParticleRenderer::get_cameraVelocityScale",
+    "KavioEngine.ParticleRenderer::set_cameraVelocityScale",
+    "KavioEngine.ParticleRenderer::get_maxParticleSize",
+    "KavioEngine.ParticleRenderer::set_maxParticleSize",
+    "KavioEngine.ParticleRenderer::get_uvAnimationXTile",
+    "KavioEngine.ParticleRenderer::set_uvAnimationXTile",
+    "KavioEngine.ParticleRenderer::get_uvAnimationYTile",
+    "KavioEngine.ParticleRenderer::set_uvAnimationYTile",
+    "KavioEngine.ParticleRenderer::get_uvAnimationCycles",
+    "KavioEngine.ParticleRenderer::set_uvAnimationCycles",
+    "KavioEngine.ParticleRenderer::get_uvTiles",
+    "KavioEngine.ParticleRenderer::set_uvTiles",
     nullptr,
 };
 const void* const kFunctions[] = {
@@ -359,6 +433,24 @@ const void* const kFunctions[] = {
     FN(set_autodestruct),
     FN(get_colorAnimation),
     FN(set_colorAnimation),
+    FN(GetRendererInt<&ParticleRenderer::GetRenderMode>),
+    FN(SetRendererInt<&ParticleRenderer::SetRenderMode>),
+    FN(GetRendererFloat<&ParticleRenderer::GetLengthScale>),
+    FN(SetRendererFloat<&ParticleRenderer::SetLengthScale>),
+    FN(GetRendererFloat<&ParticleRenderer::GetVelocityScale>),
+    FN(SetRendererFloat<&ParticleRenderer::SetVelocityScale>),
+    FN(GetRendererFloat<&ParticleRenderer::GetCameraVelocityScale>),
+    FN(SetRendererFloat<&ParticleRenderer::SetCameraVelocityScale>),
+    FN(GetRendererFloat<&ParticleRenderer::GetMaxParticleSize>),
+    FN(SetRendererFloat<&ParticleRenderer::SetMaxParticleSize>),
+    FN(GetRendererInt<&ParticleRenderer::GetUVAnimationXTile>),
+    FN(SetRendererInt<&ParticleRenderer::SetUVAnimationXTile>),
+    FN(GetRendererInt<&ParticleRenderer::GetUVAnimationYTile>),
+    FN(SetRendererInt<&ParticleRenderer::SetUVAnimationYTile>),
+    FN(GetRendererFloat<&ParticleRenderer::GetUVAnimationCycles>),
+    FN(SetRendererFloat<&ParticleRenderer::SetUVAnimationCycles>),
+    FN(get_uvTiles),
+    FN(set_uvTiles),
     nullptr,
 };
 #undef FN

@@ -8,6 +8,7 @@
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Particles/Legacy/LegacyEmitters.h"
 #include "Runtime/Particles/Legacy/ParticleAnimator.h"
+#include "Runtime/Particles/Legacy/ParticleRenderer.h"
 #include "Runtime/Particles/Legacy/WorldParticleCollider.h"
 
 namespace
@@ -43,6 +44,7 @@ void RegisterClass_EllipsoidParticleEmitter() { RegisterConcrete<EllipsoidPartic
 void RegisterClass_MeshParticleEmitter() { RegisterConcrete<MeshParticleEmitter>(int(ClassID::ParticleEmitter)); }
 void RegisterClass_ParticleAnimator() { RegisterConcrete<ParticleAnimator>(int(ClassID::Component)); }
 void RegisterClass_WorldParticleCollider() { RegisterConcrete<WorldParticleCollider>(int(ClassID::Component)); }
+void RegisterClass_ParticleRenderer() { RegisterConcrete<ParticleRenderer>(int(ClassID::Renderer)); }
 
 CallbackArray& ReseedArray()
 {
@@ -75,4 +77,6 @@ void RegisterLegacyParticleClasses()
                                                 CleanupClass_Animator});
     RegisterClassImplementation(int(ClassID::WorldParticleCollider),
                                 ClassCallbacks {RegisterClass_WorldParticleCollider, nullptr, nullptr, nullptr});
+    RegisterClassImplementation(int(ClassID::ParticleRenderer),
+                                ClassCallbacks {RegisterClass_ParticleRenderer, nullptr, nullptr, nullptr});
 }

@@ -16,6 +16,19 @@ Vector3f Offset(const Vector3f& p, float dx, float dy)
     return Vector3f(p.x + dx, p.y + dy, p.z);
 }
 
+// A float truncated to an int, held at the int's ends (NaN gives 0): stored
+// cycle counts and energies can be anything.
+int SaturatedInt(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483520.0f)
+        return 2147483520;
+    if (value <= -2147483520.0f)
+        return -2147483520;
+    return int(value);
+}
+
 Vector3f NormalizeOrZero(const Vector3f& v)
 {
     const float length = Magnitude(v);
@@ -28,9 +41,12 @@ void BuildLegacyUVTiles(int& xTile, int& yTile, std::vector<Rectf>& tiles)
     xTile = std::max(xTile, 1);
     yTile = std::max(yTile, 1);
     tiles.clear();
-    const int n = xTile * yTile;
-    if (n == 1)
+    // A table whose bytes a 32-bit size cannot count stays empty, as a copied
+    // one does: stored tile counts may ask for billions.
+    const int64_t total = int64_t(xTile) * int64_t(yTile);
+    if (total == 1 || total * int64_t(sizeof(Rectf)) > int64_t(INT32_MAX))
         return;
+    const int n = int(total);
     tiles.resize(size_t(n));
     for (int i = 0; i < n; ++i)
         tiles[size_t(i)] = Rectf(float(i % xTile) / float(xTile), 1.0f - 1.0f / float(yTile) - float(i / xTile) / float(yTile),
@@ -85,7 +101,7 @@ void BuildLegacyParticleQuads(const LegacyParticleArray& particles, const Legacy
         right = NormalizeOrZero(Cross(up, s.cameraForward));
         mode = 4;
     }
-    const int frames = int(s.cycles * float(s.tileCount));
+    const int frames = SaturatedInt(s.cycles * float(s.tileCount));
     bool rotated = false;
 
     for (size_t i = 0; i < particles.size(); ++i)
@@ -164,7 +180,7 @@ void BuildLegacyParticleQuads(const LegacyParticleArray& particles, const Legacy
         {
             float life = p.energy / p.startEnergy;
             life = life > 1.0f ? 1.0f : (life >= 0.0f ? life : 0.0f);
-            const unsigned frame = unsigned(int((1.0f - life) * float(frames)));
+            const unsigned frame = unsigned(SaturatedInt((1.0f - life) * float(frames)));
             r = s.tiles[frame % unsigned(s.tileCount)];
         }
         const Vector2f uv[4] = {Vector2f(r.x, r.y + r.height), Vector2f(r.x + r.width, r.y + r.height),

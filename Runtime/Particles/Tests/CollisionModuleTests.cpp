@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Core/Objects/ModuleRegistry.h"
+#include "Runtime/Interfaces/RaycastInterface.h"
 #include "Runtime/Particles/Tests/ParticleTestFixture.h"
 
 using namespace particletest;
@@ -99,6 +101,27 @@ TEST(PlaneCacheTest, CellsWithoutIntegerCoordinatesAreNotCached)
     EXPECT_EQ(found.colliderInstanceID, 5);
     EXPECT_FALSE(cache.Find({0.4f, 1.9f, 0.4f}, {0, 2, 0}, 0.5f, found));
     EXPECT_FALSE(cache.Find({0.6f, 0.1f, 0.1f}, {0, -1, 0}, 0.5f, found));
+}
+
+TEST(PlaneCacheTest, ThousandsOfCellsStayFindableAndAnInsertOverwritesItsCell)
+{
+    ParticleCollisionPlaneCache cache;
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_TRUE(cache.Insert({float(i % 70), 0.0f, float(i / 70)}, {0, -1, 0},
+                                 ParticleCollisionPlane {{0, 1, 0}, float(i), i, i}, 1.0f));
+    EXPECT_EQ(cache.Size(), 5000u);
+    for (int i = 0; i < 5000; i += 7)
+    {
+        ParticleCollisionPlane found {};
+        ASSERT_TRUE(cache.Find({float(i % 70) + 0.5f, 3.9f, float(i / 70) + 0.5f}, {0, -5, 0}, 1.0f, found)) << i;
+        EXPECT_EQ(found.colliderInstanceID, i);
+    }
+    cache.Insert({0.5f, 0.5f, 0.5f}, {0, -1, 0}, ParticleCollisionPlane {{0, 1, 0}, 0.0f, -7, -7}, 1.0f);
+    EXPECT_EQ(cache.Size(), 5000u);
+    ParticleCollisionPlane found {};
+    ASSERT_TRUE(cache.Find({0.0f, 0.0f, 0.0f}, {0, -1, 0}, 1.0f, found));
+    EXPECT_EQ(found.colliderInstanceID, -7);
+    EXPECT_FALSE(cache.Find({0.0f, 0.0f, 0.0f}, {1, 0, 0}, 1.0f, found));
 }
 
 class CollisionPlanesTest : public ParticleTest
@@ -220,5 +243,162 @@ TEST_F(CollisionPlanesTest, ACollisionBurstOfTenSpawnsTenPerHit)
     RunFrame(0.02f);
     RunFrame(0.02f); // the queued events reach the child at the frame's end
     EXPECT_EQ(child.GetParticleCount(), 20);
+}
+
+// The ground y = 0 facing up, one static collider (id 77) on layer 0: a
+// segment hits where it crosses from above. Counts what it is asked.
+struct GroundBatch : RaycastInterface
+{
+    int BatchIntersect(const dynamic_array<BatchedRaycast>& segments, BatchedRaycastResult* out, int layerMask,
+                       bool staticOnly) override
+    {
+        ++batches;
+        traced += int(segments.size());
+        lastStaticOnly = staticOnly;
+        lastSegments.assign(segments.begin(), segments.end());
+        if (!(layerMask & 1))
+            return 0;
+        int written = 0;
+        for (size_t i = 0; i < segments.size(); ++i)
+        {
+            const float y0 = segments[i].from[1], y1 = segments[i].to[1];
+            if (!(y0 > 0.0f && y1 <= 0.0f))
+                continue;
+            const float t = y0 / (y0 - y1);
+            const float x = segments[i].from[0] + (segments[i].to[0] - segments[i].from[0]) * t;
+            const float z = segments[i].from[2] + (segments[i].to[2] - segments[i].from[2]) * t;
+            out[written++] = BatchedRaycastResult {int(i), RaycastHitRecord {{x, 0.0f, z}, {0, 1, 0}, 77, 77}};
+        }
+        return written;
+    }
+    bool Raycast(const Ray&, float, int, RaycastHitRecord&) override { return false; }
+    int batches = 0;
+    int traced = 0;
+    bool lastStaticOnly = false;
+    std::vector<BatchedRaycast> lastSegments;
+};
+
+class CollisionWorldTest : public CollisionPlanesTest
+{
+protected:
+    void TearDown() override
+    {
+        SetRaycastInterface(nullptr);
+        CollisionPlanesTest::TearDown();
+    }
+    ParticleSystem& NewWorldSystem(int quality)
+    {
+        ParticleSystem& system = NewCollidingSystem({});
+        system.GetCollisionModule().SetType(CollisionModule::kTypeWorld);
+        system.GetCollisionModule().SetQuality(quality);
+        return system;
+    }
+    GroundBatch m_Ground;
+};
+
+TEST_F(CollisionWorldTest, ATracedStepBouncesOffTheColliderAndRecordsItsEvent)
+{
+    SetRaycastInterface(&m_Ground);
+    ParticleSystem& system = NewWorldSystem(0);
+    system.GetCollisionModule().SetCollisionMessages(true);
+    // From y 0.01 at (0, -10, 0) for 0.02 s: moved to -0.19, the step's
+    // segment (0, 0.01, 0) .. (0, -0.19, 0) crosses the ground at t = 0.05.
+    AddParticle(system, Vector3f(0, 0.01f, 0), Vector3f(0, -10, 0));
+    RunFrame(0.02f);
+    EXPECT_EQ(m_Ground.batches, 1);
+    EXPECT_FALSE(m_Ground.lastStaticOnly);
+    ASSERT_EQ(m_Ground.lastSegments.size(), 1u);
+    EXPECT_NEAR(m_Ground.lastSegments[0].from[1], 0.01f, 1e-6f);
+    EXPECT_NEAR(m_Ground.lastSegments[0].to[1], -0.19f, 1e-6f);
+    // Contact H = (0, 0.00001, 0); the 0.19 below it mirrored above it.
+    ASSERT_EQ(system.GetParticles().array_size(), 1u);
+    EXPECT_NEAR(system.GetParticles().position[0].y, 0.19f + 2e-5f, 1e-5f);
+    EXPECT_NEAR(system.GetParticles().velocity[0].y, 10.0f, 1e-4f);
+    const dynamic_array<ParticleCollisionEvent>& events = system.GetParticles().collisionEvents.GetReadBuffer();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].colliderInstanceID, 77);
+    EXPECT_EQ(events[0].data.colliderInstanceID, 77);
+    EXPECT_NEAR(events[0].data.intersection.y, 1e-5f, 1e-6f);
+    EXPECT_EQ(events[0].data.normal, Vector3f(0, 1, 0));
+    EXPECT_NEAR(events[0].data.velocity.y, -10.0f, 1e-4f);
+
+    // Turning the messages off drops the kept events at the next update.
+    system.GetCollisionModule().SetCollisionMessages(false);
+    RunFrame(0.02f);
+    EXPECT_EQ(system.GetParticles().collisionEvents.GetReadBuffer().size(), 0u);
+    EXPECT_EQ(system.GetParticles().collisionEvents.GetWriteBuffer().size(), 0u);
+}
+
+TEST_F(CollisionWorldTest, WithoutTheRaycastServiceWorldModeDoesNothing)
+{
+    ParticleSystem& system = NewWorldSystem(0);
+    AddParticle(system, Vector3f(0, 0.01f, 0), Vector3f(0, -10, 0));
+    RunFrame(0.02f);
+    ASSERT_EQ(system.GetParticles().array_size(), 1u);
+    EXPECT_NEAR(system.GetParticles().position[0].y, -0.19f, 1e-5f);
+}
+
+TEST_F(CollisionWorldTest, MediumQualityWithoutBudgetNeverTracesAndUsesOnlyCachedPlanes)
+{
+    SetRaycastInterface(&m_Ground);
+    m_Quality.budget = 0;
+    ParticleSystem& system = NewWorldSystem(1);
+    AddParticle(system, Vector3f(0.1f, 0.01f, 0.1f), Vector3f(0, -10, 0));
+    RunFrame(0.02f);
+    EXPECT_EQ(m_Ground.traced, 0);
+    EXPECT_EQ(system.GetCollisionModule().GetPlaneCache().Size(), 0u);
+    ASSERT_EQ(system.GetParticles().array_size(), 1u);
+    EXPECT_NEAR(system.GetParticles().position[0].y, -0.19f, 1e-5f); // nothing cached: no collision
+
+    // With a budget the particle is traced, static colliders only, along a
+    // probe of 4 x voxel size from its previous place; the plane is cached.
+    m_Quality.budget = 256;
+    system.GetParticles().Resize(0);
+    AddParticle(system, Vector3f(0.1f, 0.5f, 0.1f), Vector3f(0, -30, 0)); // moves to y -0.1
+    RunFrame(0.02f);
+    EXPECT_EQ(m_Ground.traced, 1);
+    EXPECT_TRUE(m_Ground.lastStaticOnly);
+    ASSERT_EQ(m_Ground.lastSegments.size(), 1u);
+    EXPECT_NEAR(m_Ground.lastSegments[0].from[1], 0.5f, 1e-5f);
+    EXPECT_NEAR(m_Ground.lastSegments[0].to[1], 0.5f - 4.0f * 0.5f, 1e-5f);
+    EXPECT_EQ(system.GetCollisionModule().GetPlaneCache().Size(), 1u);
+    ASSERT_EQ(system.GetParticles().array_size(), 1u);
+    EXPECT_GT(system.GetParticles().velocity[0].y, 0.0f);
+
+    // Back to no budget: a particle falling through the same cell (y
+    // cells are 2 tall) in the same direction finds the cached ground.
+    m_Quality.budget = 0;
+    system.GetParticles().Resize(0);
+    AddParticle(system, Vector3f(0.2f, 0.5f, 0.2f), Vector3f(0, -30, 0));
+    RunFrame(0.02f);
+    EXPECT_EQ(m_Ground.traced, 1);
+    ASSERT_EQ(system.GetParticles().array_size(), 1u);
+    EXPECT_GT(system.GetParticles().velocity[0].y, 0.0f);
+    EXPECT_GT(system.GetParticles().position[0].y, 0.0f);
+
+    // A particle standing still makes no cache entry (its probe is empty).
+    m_Quality.budget = 256;
+    system.GetParticles().Resize(0);
+    AddParticle(system, Vector3f(10.0f, 0.5f, 10.0f), Vector3f::zero);
+    RunFrame(0.02f);
+    EXPECT_EQ(system.GetCollisionModule().GetPlaneCache().Size(), 1u);
+}
+
+TEST_F(CollisionWorldTest, ABudgetSmallerThanTheSystemSweepsItOverSeveralFrames)
+{
+    SetRaycastInterface(&m_Ground);
+    m_Quality.budget = 2;
+    ParticleSystem& system = NewWorldSystem(1);
+    for (int i = 0; i < 5; ++i)
+        AddParticle(system, Vector3f(float(i) * 10.0f, 5.0f, 0), Vector3f(0, 1, 0), 100.0f, 100.0f);
+    std::vector<uint32_t> firsts;
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        RunFrame(0.02f);
+        ASSERT_EQ(m_Ground.lastSegments.size(), frame == 2 ? 1u : 2u) << frame;
+        firsts.push_back(m_Ground.lastSegments[0].userData);
+    }
+    // Particles 0-1, 2-3, 4, then from the start again.
+    EXPECT_EQ(firsts, (std::vector<uint32_t> {0, 2, 4, 0}));
 }
 } // namespace collisionmoduletests

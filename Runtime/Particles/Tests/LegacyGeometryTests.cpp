@@ -1,6 +1,8 @@
 // The older particle renderer's geometry against corners and texture
 // coordinates worked out by hand from the particles' numbers.
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -93,6 +95,38 @@ TEST(LegacyGeometryTest, HalfLifeWithTwoCyclesOfEightTilesShowsTileZero)
     EXPECT_EQ(v[3].uv, Vector2f(0.0f, 0.5f));
     EXPECT_EQ(v[4].uv, Vector2f(0.0f, 0.5f)); // tile 4: (0, 0, 0.25, 0.5)
     EXPECT_EQ(v[6].uv, Vector2f(0.25f, 0.0f));
+}
+
+// Stored tile counts and cycles may be anything: a table too big for a
+// 32-bit byte size stays empty (the full texture), and cycles or energies
+// past an int's range pick a tile of the table rather than converting out
+// of range.
+TEST(LegacyGeometryTest, HugeTileCountsAndCyclesStayDefined)
+{
+    std::vector<Rectf> tiles;
+    int x = 100000, y = 100000;
+    BuildLegacyUVTiles(x, y, tiles);
+    EXPECT_TRUE(tiles.empty());
+    x = 2, y = 2;
+    BuildLegacyUVTiles(x, y, tiles);
+    ASSERT_EQ(tiles.size(), 4u);
+    LegacyParticleArray particles(kMemParticles);
+    particles.push_back(Particle(Vector3f(0, 0, -5), 1.0f, 0.5f, 1.0f));
+    particles.push_back(Particle(Vector3f(0, 0, -5), 1.0f, std::nanf(""), 1.0f));
+    LegacyQuadSettings s;
+    s.tiles = tiles.data();
+    s.tileCount = int(tiles.size());
+    for (float cycles : {1e30f, std::numeric_limits<float>::infinity(), std::nanf("")})
+    {
+        s.cycles = cycles;
+        std::vector<LegacyParticleVertex> v(8);
+        BuildLegacyParticleQuads(particles, s, v.data());
+        for (const LegacyParticleVertex& vertex : v)
+        {
+            EXPECT_TRUE(vertex.uv.x == 0.0f || vertex.uv.x == 0.5f || vertex.uv.x == 1.0f) << cycles;
+            EXPECT_TRUE(vertex.uv.y == 0.0f || vertex.uv.y == 0.5f || vertex.uv.y == 1.0f) << cycles;
+        }
+    }
 }
 
 TEST(LegacyGeometryTest, StretchedQuadsRunAlongTheVelocityAndAStillParticleHasNoArea)

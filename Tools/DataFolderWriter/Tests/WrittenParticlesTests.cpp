@@ -182,6 +182,18 @@ TEST(WrittenParticlesDescription, StatementsThatCannotBeUsedNameTheirLine)
         {"scene mainData\nobject A\n  windzone mode spiral\n",
          "line 3: a wind zone's options are 'mode directional|sphere', 'strength', 'radius' with a number and 'pulse' "
          "with two"},
+        {"scene mainData\nobject A\n  particlecollision world\n",
+         "line 3: 'particlecollision' follows the 'particlesystem' line of its game object"},
+        {"scene mainData\nobject A\n  particlesystem\n  particlecollision sky\n",
+         "line 4: a particle collision is 'particlecollision planes|world' with options"},
+        {"scene mainData\nobject A\n  particlesystem\n  particlecollision world quality 3\n",
+         "line 4: a particle collision's quality is 0, 1 or 2"},
+        {"scene mainData\nobject A\n  legacyemitter size -1\n",
+         "line 3: an older emitter's size is a number not below 0"},
+        {"scene mainData\nobject A\n  legacyemitter velocity 0 1\n",
+         "line 3: an older emitter's velocity is three numbers"},
+        {"scene mainData\nobject A\n  legacycollider bounce\n",
+         "line 3: an older collider's options are 'bounce' with a number and 'messages'"},
     };
     for (const auto& c : cases)
     {

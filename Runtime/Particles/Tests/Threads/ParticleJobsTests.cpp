@@ -1,7 +1,10 @@
 // Particle systems as jobs on the worker threads: the same systems give the
 // same particles bit for bit on eight workers, again on eight, and on one;
 // a main-thread reader that syncs first sees the jobs' writes and evaluates
-// the draw values (under ThreadSanitizer: no race).
+// the draw values (under ThreadSanitizer: no race). Some systems collide
+// with a floor plane, some with the world through a raycast service the
+// jobs call at once (high, medium and low quality: traced, budgeted and
+// cached).
 
 #include <cstring>
 #include <vector>
@@ -9,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/GameObjects/ObjectDestruction.h"
+#include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Core/Threads/JobScheduler.h"
+#include "Runtime/Interfaces/RaycastInterface.h"
 #include "Runtime/Particles/Tests/ParticleTestFixture.h"
 
 using namespace particletest;
@@ -29,11 +34,35 @@ void Append(Snapshot& out, const dynamic_array<T>& array)
         std::memcpy(&out[at + sizeof(size_t)], array.data(), n);
 }
 
+// The ground y = -0.5 facing up: answers from the segments alone, so any
+// number of jobs may ask at once.
+struct GroundService : RaycastInterface
+{
+    int BatchIntersect(const dynamic_array<BatchedRaycast>& segments, BatchedRaycastResult* out, int,
+                       bool) override
+    {
+        int written = 0;
+        for (size_t i = 0; i < segments.size(); ++i)
+        {
+            const float y0 = segments[i].from[1] + 0.5f, y1 = segments[i].to[1] + 0.5f;
+            if (!(y0 > 0.0f && y1 <= 0.0f))
+                continue;
+            const float t = y0 / (y0 - y1);
+            const float x = segments[i].from[0] + (segments[i].to[0] - segments[i].from[0]) * t;
+            const float z = segments[i].from[2] + (segments[i].to[2] - segments[i].from[2]) * t;
+            out[written++] = BatchedRaycastResult {int(i), RaycastHitRecord {{x, -0.5f, z}, {0, 1, 0}, 5, 5}};
+        }
+        return written;
+    }
+    bool Raycast(const Ray&, float, int, RaycastHitRecord&) override { return false; }
+};
+
 class ParticleJobsTest : public ParticleTest
 {
 protected:
     void TearDown() override
     {
+        SetRaycastInterface(nullptr);
         ParticleSystem::SyncJobs();
         DestroyJobScheduler();
         ParticleTest::TearDown();
@@ -44,6 +73,7 @@ protected:
     std::vector<ParticleSystem*> MakeSystems()
     {
         UseGravity(Vector3f(0.0f, -9.81f, 0.0f));
+        SetRaycastInterface(&m_Ground);
         std::vector<ParticleSystem*> systems;
         // A floor some systems collide with (planes prepared on the main
         // thread, the collisions in the jobs).
@@ -100,6 +130,13 @@ protected:
                 system.GetCollisionModule().SetPlane(0, m_Floor->QueryTransform());
                 system.GetCollisionModule().SetBounce(0.5f);
             }
+            if (i % 6 == 4)
+            {
+                system.GetCollisionModule().SetEnabled(true);
+                system.GetCollisionModule().SetType(CollisionModule::kTypeWorld);
+                system.GetCollisionModule().SetQuality((i / 6) % 3);
+                system.GetCollisionModule().SetCollisionMessages(i % 4 == 0);
+            }
             system.Play();
             systems.push_back(&system);
         }
@@ -154,6 +191,7 @@ protected:
 
     Kavio::GameObject* m_Wind = nullptr;
     Kavio::GameObject* m_Floor = nullptr;
+    GroundService m_Ground;
 };
 
 TEST_F(ParticleJobsTest, TwoHundredSystemsGiveTheSameParticlesOnEightWorkersTwiceAndOnOne)

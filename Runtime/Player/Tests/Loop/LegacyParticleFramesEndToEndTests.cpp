@@ -22,6 +22,7 @@
 #include "Runtime/Engine/EngineInitialization.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Particles/Legacy/LegacyEmitters.h"
+#include "Runtime/Particles/Legacy/ParticleRenderer.h"
 #include "Runtime/Player/LevelLoading.h"
 #include "Runtime/Player/PlayerInit.h"
 #include "Runtime/Player/PlayerLoop.h"
@@ -114,5 +115,76 @@ TEST_F(LegacyParticleFramesTest, AWrittenEllipsoidEmitterHasTheHandCountedPartic
         ASSERT_LE(Magnitude(p.position), 1.0f + 1e-5f);
         ASSERT_EQ(p.velocity, Vector3f::zero);
     }
+}
+
+// The same emitter drawn by a written ParticleRenderer: renderable from the
+// first frame with particles, in the scene, its world box the emitter's
+// box of particle places widened on every side by the largest particle's
+// size (0.1) x 0.70710677; the particles lie inside the unit sphere about
+// the object at (2, 3, 4), so the box stays within 1 + 0.0708 of it.
+const char kDrawnSparksGame[] =
+    "scene mainData\n"
+    "object Sparks position 2 3 4\n"
+    "  component EllipsoidParticleEmitter\n"
+    "  component ParticleAnimator\n"
+    "  component ParticleRenderer\n";
+
+TEST_F(LegacyParticleFramesTest, AWrittenParticleRendererIsRenderableWithTheEmittersBoxOnceItHasParticles)
+{
+    DataFolderDescription description = DefaultDataFolderDescription();
+    description.scenes.clear();
+    description.resources.clear();
+    std::string error;
+    ASSERT_TRUE(ReadGameDescription(kDrawnSparksGame, m_Folder, description, error)) << error;
+    ASSERT_TRUE(WriteDataFolder(m_Folder, description));
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Folder, m_Folder));
+    ASSERT_TRUE(PlayerInitEngineGraphics());
+    testing::internal::GetCapturedStdout();
+    LoadFirstScene();
+
+    std::vector<Object*> found;
+    Object::FindObjectsOfType(int(ClassID::ParticleRenderer), &found, false);
+    ASSERT_EQ(found.size(), 1u);
+    auto& renderer = *static_cast<ParticleRenderer*>(found[0]);
+    found.clear();
+    Object::FindObjectsOfType(int(ClassID::EllipsoidParticleEmitter), &found, false);
+    ASSERT_EQ(found.size(), 1u);
+    auto& emitter = *static_cast<EllipsoidParticleEmitter*>(found[0]);
+    EXPECT_FALSE(renderer.GetRenderable());
+
+    TimeManager* time = GetTimeManagerPtr();
+    ASSERT_NE(time, nullptr);
+    time->ResetTime();
+    time->SetCaptureFrameRate(32);
+    PlayerState& player = GetPlayerState();
+    player.running = true;
+    player.batchMode = true;
+    const Vector3f centre(2, 3, 4);
+    const float grow = 0.1f * 0.70710677f;
+    for (int frame = 1; frame <= 20; ++frame)
+    {
+        ASSERT_TRUE(PlayerLoop(true));
+        if (emitter.GetParticles().empty())
+            continue;
+        ASSERT_TRUE(renderer.GetRenderable()) << "frame " << frame;
+        ASSERT_NE(renderer.GetSceneHandle(), kInvalidSceneHandle) << "frame " << frame;
+        renderer.UpdateTransformInfo();
+        const AABB& box = renderer.GetTransformInfo().worldAABB;
+        Vector3f low(1e30f, 1e30f, 1e30f), high(-1e30f, -1e30f, -1e30f);
+        for (const LegacyParticle& p : emitter.GetParticles())
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                low[axis] = std::min(low[axis], p.position[axis]);
+                high[axis] = std::max(high[axis], p.position[axis]);
+            }
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_NEAR(box.GetMin()[axis], low[axis] - grow, 1e-4f) << "frame " << frame << " axis " << axis;
+            EXPECT_NEAR(box.GetMax()[axis], high[axis] + grow, 1e-4f) << "frame " << frame << " axis " << axis;
+            EXPECT_LE(std::fabs(box.GetCenter()[axis] - centre[axis]), 1.0f + 1e-4f);
+        }
+    }
+    EXPECT_GE(emitter.GetParticles().size(), 30u);
 }
 } // namespace legacyparticleframes

@@ -2,7 +2,8 @@
 // from their lists, are each declared in "KavioEngine.dll" and registered
 // once, and nothing else of their classes is; then the C# checks of the
 // records' layouts, the particle arrays, the converted values, a destroyed
-// system and the collision events (ParticleChecks.cs); and a script reading
+// system and the collision events (ParticleChecks.cs), the event of a hit on
+// a box collider; and a script reading
 // a system while its job runs, which waits for the job.
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/Tests/ScriptingTestSupport.h"
@@ -109,6 +111,36 @@ TEST(ParticleScripting, ADestroyedSystemRaisesNullReferenceWithoutWaitingForJobs
 {
     ASSERT_TRUE(IsStarted()) << StartError();
     ExpectCheck("DestroyedSystemRaises");
+}
+
+// A particle falling at 10 a second from 0.1 above a box collider's top
+// face in world-mode collision: the frame of the hit leaves one event,
+// which C# reads for the box's game object.
+TEST(ParticleScripting, ScriptsReadTheCollisionEventOfAHitOnACollider)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    ASSERT_FALSE(CallStatic("ParticleTests.Checks", "StartCollisionScene").Threw());
+    std::vector<Object*> found;
+    Object::FindObjectsOfType(int(ClassID::ParticleSystem), &found, false);
+    ParticleSystem* hitter = nullptr;
+    for (Object* object : found)
+        if (std::string(static_cast<ParticleSystem*>(object)->GetGameObject().GetName()) == "Hitter")
+            hitter = static_cast<ParticleSystem*>(object);
+    ASSERT_NE(hitter, nullptr);
+    hitter->SetSimulationSpace(1);
+    CollisionModule& collision = hitter->GetCollisionModule();
+    collision.SetEnabled(true);
+    collision.SetType(CollisionModule::kTypeWorld);
+    collision.SetCollisionMessages(true);
+    ParticleSystemParticle p = {};
+    p.position = Vector3f(0, 0.1f, 0);
+    p.velocity = Vector3f(0, -10, 0);
+    p.size = 1.0f;
+    p.lifetime = p.startLifetime = 5.0f;
+    hitter->EmitParticle(p);
+    hitter->Play();
+    RunFrames(1, 0.02);
+    ExpectCheck("EventAfterTheHit");
 }
 
 // Jobs are started as the frame starts them; the script's read comes while

@@ -158,6 +158,35 @@ namespace ParticleTests
             return failures;
         }
 
+        // A unit box whose top face is y = 0 and a system the test sets to
+        // collide with the world; after the frame of the hit the system holds
+        // the event for the box's game object.
+        static ParticleSystem s_Hitter;
+        static GameObject s_Floor;
+        public static void StartCollisionScene()
+        {
+            s_Floor = new GameObject("Floor");
+            s_Floor.transform.position = new Vector3(0, -0.5f, 0);
+            s_Floor.AddComponent<BoxCollider>();
+            s_Hitter = NewSystem("Hitter");
+        }
+
+        public static string EventAfterTheHit()
+        {
+            string failures = "";
+            ParticleSystem.CollisionEvent[] events = new ParticleSystem.CollisionEvent[4];
+            failures += Same(s_Hitter.safeCollisionEventSize, 1, "one event");
+            failures += Same(s_Hitter.GetCollisionEvents(s_Floor, events), 1, "one for the floor");
+            failures += Same(events[0].collider == s_Floor.GetComponent<BoxCollider>(), true, "the floor's box");
+            failures += Same(events[0].normal == new Vector3(0, 1, 0), true, "normal up: " + events[0].normal);
+            failures += Same(Mathf.Abs(events[0].intersection.y) < 1e-3f, true, "on the face: " + events[0].intersection);
+            failures += Same(Mathf.Abs(events[0].velocity.y + 10) < 1e-3f, true, "velocity before: " + events[0].velocity);
+            failures += Same(s_Hitter.GetCollisionEvents(s_Hitter.gameObject, events), 0, "none for the system");
+            KavioEngine.Object.DestroyImmediate(s_Hitter.gameObject);
+            KavioEngine.Object.DestroyImmediate(s_Floor);
+            return failures;
+        }
+
         // Made and playing, for the test to run its jobs.
         static ParticleSystem s_Running;
         public static void StartRunningSystem()

@@ -76,5 +76,36 @@ namespace RenderTests
             Object.DestroyImmediate(holder);
             return check.Failures;
         }
+
+        // The tile counts keep at least one tile and rebuild the table, which
+        // a script may replace; cycles keep no negative value.
+        public static string Renderer()
+        {
+            Checks check = new Checks();
+            GameObject holder = new GameObject("Drawn");
+            ParticleRenderer renderer = holder.AddComponent<ParticleRenderer>();
+            check.That(renderer.maxParticleSize == 0.25f && renderer.lengthScale == 2 && renderer.uvAnimationXTile == 1,
+                       "defaults");
+            check.That(renderer.uvTiles.Length == 0, "one tile: no table");
+            renderer.particleRenderMode = 7;
+            renderer.maxParticleSize = -1;
+            check.That(renderer.particleRenderMode == 7 && renderer.maxParticleSize == -1, "stored unchanged");
+            renderer.uvAnimationXTile = 4;
+            renderer.uvAnimationYTile = 2;
+            Rect[] tiles = renderer.uvTiles;
+            check.That(tiles.Length == 8, "4 x 2 tiles: " + tiles.Length);
+            check.That(tiles[0].x == 0 && tiles[0].y == 0.5f && tiles[0].width == 0.25f && tiles[0].height == 0.5f,
+                       "tile 0 at the top left: " + tiles[0]);
+            renderer.uvAnimationXTile = -3;
+            check.That(renderer.uvAnimationXTile == 1 && renderer.uvTiles.Length == 2, "below 1 becomes 1");
+            renderer.uvAnimationCycles = -2;
+            check.That(renderer.uvAnimationCycles == 0, "negative cycles read 0");
+            renderer.uvTiles = new Rect[] {new Rect(0.5f, 0.5f, 0.5f, 0.5f)};
+            check.That(renderer.uvTiles.Length == 1 && renderer.uvTiles[0].x == 0.5f, "tiles replaced");
+            check.Raises(() => { renderer.uvTiles = null; }, "System.NullReferenceException: (null)", "null tiles");
+            Object.DestroyImmediate(holder);
+            check.Raises(() => { float unused = renderer.lengthScale; }, "System.NullReferenceException: ", "destroyed");
+            return check.Failures;
+        }
     }
 }
