@@ -10,4 +10,6 @@ namespace KavioEnginePhysicsBindings
 void RegisterPhysicsQueryCalls();
 // The joints (PhysicsUnitJoints.cpp).
 void RegisterPhysicsJointCalls();
+// The character controller and the wheel collider (PhysicsUnitVehicles.cpp).
+void RegisterPhysicsVehicleCalls();
 } // namespace KavioEnginePhysicsBindings

@@ -19,6 +19,7 @@
 #include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
 #include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
 #include "artifacts/StandalonePlayerGenerated/Tests/BindingTestHost.h"
+#include "Runtime/Physics/PhysicsManager.h"
 
 using namespace BindingTestHost;
 
@@ -85,8 +86,18 @@ const std::pair<const char*, const char*> kCalls[] = {
      "INTERNAL_set_slerpDrive get_projectionMode set_projectionMode get_projectionDistance "
      "set_projectionDistance get_projectionAngle set_projectionAngle get_configuredInWorldSpace "
      "set_configuredInWorldSpace get_swapBodies set_swapBodies"},
+    {"CharacterController",
+     "INTERNAL_CALL_SimpleMove INTERNAL_CALL_Move get_isGrounded INTERNAL_get_velocity get_collisionFlags "
+     "get_radius set_radius get_height set_height INTERNAL_get_center INTERNAL_set_center get_slopeLimit "
+     "set_slopeLimit get_stepOffset set_stepOffset get_detectCollisions set_detectCollisions"},
+    {"WheelCollider",
+     "INTERNAL_get_center INTERNAL_set_center get_radius set_radius get_suspensionDistance "
+     "set_suspensionDistance INTERNAL_get_suspensionSpring INTERNAL_set_suspensionSpring get_mass set_mass "
+     "INTERNAL_get_forwardFriction INTERNAL_set_forwardFriction INTERNAL_get_sidewaysFriction "
+     "INTERNAL_set_sidewaysFriction get_motorTorque set_motorTorque get_brakeTorque set_brakeTorque "
+     "get_steerAngle set_steerAngle get_isGrounded GetGroundHit get_rpm"},
 };
-constexpr int kCallCount = 27 + 62 + 1 + 16 + 14 + 8 + 16 + 56;
+constexpr int kCallCount = 27 + 62 + 1 + 16 + 14 + 8 + 16 + 56 + 17 + 23;
 
 void CountRegistered(const char* name, const void*, void* counts)
 {
@@ -99,9 +110,9 @@ std::string ClassOf(const std::string& name)
     return name.substr(start, name.find("::") - start);
 }
 
-void ExpectCheck(const char* check)
+void ExpectCheck(const char* check, const char* className = "PhysicsTests.Checks")
 {
-    const CallResult result = CallStatic("PhysicsTests.Checks", check);
+    const CallResult result = CallStatic(className, check);
     ASSERT_TRUE(result.found) << check << ": " << result.exceptionType;
     EXPECT_FALSE(result.Threw()) << check << ": " << result.exceptionType << " " << result.exceptionMessage;
     EXPECT_EQ(result.text, "") << check;
@@ -179,4 +190,33 @@ TEST(PhysicsScripting, ABodysCallsStoreTheirValuesAndADestroyedBodyRaises)
     ASSERT_TRUE(IsStarted()) << StartError();
     ExpectCheck("BodiesKeepTheirSettings");
     ExpectCheck("EveryCallOnADestroyedBodyRaises");
+}
+
+TEST(PhysicsScripting, AControllerMovesOntoASlabAndKeepsItsSettings)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    ScopedLogRecorder log;
+    ExpectCheck("ACapsuleMovesOntoASlab", "PhysicsTests.VehicleChecks");
+    ExpectCheck("EveryCallOnADestroyedControllerRaises", "PhysicsTests.VehicleChecks");
+    int triggerErrors = 0;
+    for (const ScopedLogRecorder::Entry& entry : log.Entries())
+        triggerErrors += entry.text.rfind("A Character Controller cannot be a trigger.", 0) == 0;
+    EXPECT_EQ(triggerErrors, 1);
+}
+
+TEST(PhysicsScripting, AWheelCrossesItsCurvesAndFillsItsHitWhereTheRuntimeSays)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    ScopedLogRecorder log;
+    ExpectCheck("AWheelKeepsItsSettings", "PhysicsTests.VehicleChecks");
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    ASSERT_NE(manager, nullptr);
+    for (int i = 0; i < 5; ++i)
+        manager->FixedUpdate();
+    ExpectCheck("AWheelStandsOnTheGround", "PhysicsTests.VehicleChecks");
+    ExpectCheck("AWheelWithoutABodyReadsZero", "PhysicsTests.VehicleChecks");
+    int bodyErrors = 0;
+    for (const ScopedLogRecorder::Entry& entry : log.Entries())
+        bodyErrors += entry.text.rfind("WheelCollider requires an attached Rigidbody to function.", 0) == 0;
+    EXPECT_GE(bodyErrors, 1);
 }
