@@ -1,6 +1,7 @@
 #include "Runtime/Physics/PhysicsModule.h"
 
 #include "Runtime/Physics/CharacterController.h"
+#include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/Joint.h"
@@ -35,4 +36,5 @@ void RegisterPhysicsModule()
     RegisterWheelColliderClass();
     RegisterConfigurableJointClass();
     RegisterTerrainColliderClass();
+    RegisterClothClasses();
 }
