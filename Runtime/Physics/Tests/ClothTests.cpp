@@ -242,3 +242,76 @@ TEST_F(ClothTest, DisablingPutsTheClothToSleepAndEnablingWakesItUnlessSuspended)
     EXPECT_NEAR(before.y - cloth.GetSimulationVertices()[55].y, fall, 0.02f * fall);
 }
 } // namespace cloth_tests
+
+namespace cloth_tests
+{
+using namespace physicstest;
+
+// An interactive cloth's stored form, typed from its field list: the
+// behaviour, the shared cloth fields, the mesh, the seven floats (the tear
+// factor last) and two attachments.
+std::vector<UInt8> StoredCloth(bool big)
+{
+    std::vector<UInt8> b;
+    PutU32(b, 0, big); // m_GameObject
+    PutU32(b, 0, big);
+    PutBytes(b, {0x00, 0x00, 0x00, 0x00}); // m_Enabled false, aligned
+    for (float f : {0.25f, 0.75f, 0.125f, 0.05f}) // bending, stretching, damping, thickness
+        PutF32(b, f, big);
+    PutBytes(b, {0x00, 0x01, 0x00, 0x00}); // m_UseGravity false, m_SelfCollision true, aligned
+    for (float f : {1.0f, 2.0f, 3.0f, 0.5f, 0.0f, -0.5f}) // the two accelerations
+        PutF32(b, f, big);
+    PutU32(b, 0, big); // m_Mesh
+    PutU32(b, 0, big);
+    // friction, density, pressure, collision response, attachment tear
+    // factor, attachment response, tear factor
+    for (float f : {0.3f, 2.5f, 1.5f, 0.4f, 0.6f, 0.7f, 0.8f})
+        PutF32(b, f, big);
+    PutU32(b, 2, big); // m_AttachedColliders
+    PutU32(b, 0, big);
+    PutU32(b, 0, big);
+    PutBytes(b, {0x01, 0x00});
+    PutU32(b, 0, big);
+    PutU32(b, 0, big);
+    PutBytes(b, {0x00, 0x01});
+    return b;
+}
+
+TEST_F(PhysicsTest, AnInteractiveClothsStoredFormReadsInBothByteOrders)
+{
+    for (bool big : {false, true})
+    {
+        InteractiveCloth& cloth = *static_cast<InteractiveCloth*>(
+            Object::Produce(ClassID::InteractiveCloth, 0, kMemPhysics, kCreateObjectDefault));
+        cloth.Reset();
+        const std::vector<UInt8> bytes = StoredCloth(big);
+        ASSERT_EQ(ReadStreamed(cloth, bytes, big), bytes.size()) << big;
+        EXPECT_FALSE(cloth.GetEnabled());
+        EXPECT_EQ(cloth.GetBendingStiffness(), 0.25f);
+        EXPECT_EQ(cloth.GetStretchingStiffness(), 0.75f);
+        EXPECT_EQ(cloth.GetDamping(), 0.125f);
+        EXPECT_EQ(cloth.GetThickness(), 0.05f);
+        EXPECT_FALSE(cloth.GetUseGravity());
+        EXPECT_TRUE(cloth.GetSelfCollision());
+        EXPECT_EQ(cloth.GetExternalAcceleration(), Vector3f(1, 2, 3));
+        EXPECT_EQ(cloth.GetRandomAcceleration(), Vector3f(0.5f, 0, -0.5f));
+        EXPECT_EQ(cloth.GetFriction(), 0.3f);
+        EXPECT_EQ(cloth.GetDensity(), 2.5f);
+        EXPECT_EQ(cloth.GetPressure(), 1.5f);
+        EXPECT_EQ(cloth.GetCollisionResponse(), 0.4f);
+        EXPECT_EQ(cloth.GetAttachmentTearFactor(), 0.6f);
+        EXPECT_EQ(cloth.GetAttachmentResponse(), 0.7f);
+        EXPECT_EQ(cloth.GetTearFactor(), 0.8f);
+        ASSERT_EQ(cloth.GetAttachedColliders().size(), 2u);
+        EXPECT_TRUE(cloth.GetAttachedColliders()[0].m_TwoWayInteraction);
+        EXPECT_FALSE(cloth.GetAttachedColliders()[0].m_Tearable);
+        EXPECT_TRUE(cloth.GetAttachedColliders()[1].m_Tearable);
+        if (!big)
+        {
+            std::vector<UInt8> written;
+            WriteObjectToBytes(cloth, written);
+            EXPECT_EQ(written, bytes);
+        }
+    }
+}
+} // namespace cloth_tests
