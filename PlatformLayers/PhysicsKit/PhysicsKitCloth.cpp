@@ -272,6 +272,7 @@ Cloth* CreateCloth(Scene& scene, const ClothDesc& desc)
     c.body->m_cfg.aeromodel = btSoftBody::eAeroModel::V_Point;
     c.ApplyFlags();
     c.body->setPose(true, false);
+    c.body->updateNormals();
     c.WriteBuffers();
 
     scene.m_Impl->cloths.push_back(cloth);

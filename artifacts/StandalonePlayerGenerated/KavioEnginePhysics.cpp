@@ -379,4 +379,5 @@ void RegisterBindingUnit_KavioEnginePhysics()
     KavioEnginePhysicsBindings::RegisterPhysicsQueryCalls();
     KavioEnginePhysicsBindings::RegisterPhysicsJointCalls();
     KavioEnginePhysicsBindings::RegisterPhysicsVehicleCalls();
+    KavioEnginePhysicsBindings::RegisterPhysicsClothCalls();
 }

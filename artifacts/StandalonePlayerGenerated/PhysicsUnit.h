@@ -12,4 +12,6 @@ void RegisterPhysicsQueryCalls();
 void RegisterPhysicsJointCalls();
 // The character controller and the wheel collider (PhysicsUnitVehicles.cpp).
 void RegisterPhysicsVehicleCalls();
+// The cloth classes (PhysicsUnitCloth.cpp).
+void RegisterPhysicsClothCalls();
 } // namespace KavioEnginePhysicsBindings

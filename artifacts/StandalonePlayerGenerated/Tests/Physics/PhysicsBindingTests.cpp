@@ -96,8 +96,18 @@ const std::pair<const char*, const char*> kCalls[] = {
      "INTERNAL_get_forwardFriction INTERNAL_set_forwardFriction INTERNAL_get_sidewaysFriction "
      "INTERNAL_set_sidewaysFriction get_motorTorque set_motorTorque get_brakeTorque set_brakeTorque "
      "get_steerAngle set_steerAngle get_isGrounded GetGroundHit get_rpm"},
+    {"Cloth",
+     "get_bendingStiffness set_bendingStiffness get_stretchingStiffness set_stretchingStiffness get_damping "
+     "set_damping get_thickness set_thickness INTERNAL_get_externalAcceleration INTERNAL_set_externalAcceleration "
+     "INTERNAL_get_randomAcceleration INTERNAL_set_randomAcceleration get_useGravity set_useGravity "
+     "get_selfCollision set_selfCollision get_enabled set_enabled get_vertices get_normals"},
+    {"InteractiveCloth",
+     "get_mesh set_mesh get_friction set_friction get_density set_density get_pressure set_pressure "
+     "get_collisionResponse set_collisionResponse get_tearFactor set_tearFactor get_attachmentTearFactor "
+     "set_attachmentTearFactor get_attachmentResponse set_attachmentResponse get_isTeared "
+     "INTERNAL_CALL_AddForceAtPosition AttachToCollider DetachFromCollider"},
 };
-constexpr int kCallCount = 27 + 62 + 1 + 16 + 14 + 8 + 16 + 56 + 17 + 23;
+constexpr int kCallCount = 27 + 62 + 1 + 16 + 14 + 8 + 16 + 56 + 17 + 23 + 20 + 20;
 
 void CountRegistered(const char* name, const void*, void* counts)
 {
@@ -219,4 +229,15 @@ TEST(PhysicsScripting, AWheelCrossesItsCurvesAndFillsItsHitWhereTheRuntimeSays)
     for (const ScopedLogRecorder::Entry& entry : log.Entries())
         bodyErrors += entry.text.rfind("WheelCollider requires an attached Rigidbody to function.", 0) == 0;
     EXPECT_GE(bodyErrors, 1);
+}
+
+TEST(PhysicsScripting, AClothKeepsItsParametersAndTheRoomForTearing)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    ScopedLogRecorder log;
+    ExpectCheck("AClothKeepsItsParametersAndItsRoom", "PhysicsTests.ClothChecks");
+    int refused = 0;
+    for (const ScopedLogRecorder::Entry& entry : log.Entries())
+        refused += entry.text.rfind("value must be greater than 0", 0) == 0;
+    EXPECT_EQ(refused, 1);
 }
