@@ -297,6 +297,11 @@ int GetClothCount(const Scene& scene)
     return int(scene.m_Impl->cloths.size());
 }
 
+Cloth* const* GetCloths(const Scene& scene)
+{
+    return scene.m_Impl->cloths.data();
+}
+
 Cloth::~Cloth()
 {
     if (!m_Impl)

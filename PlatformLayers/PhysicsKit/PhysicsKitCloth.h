@@ -196,6 +196,7 @@ public:
 Cloth* CreateCloth(Scene& scene, const ClothDesc& desc);
 void ReleaseCloth(Scene& scene, Cloth& cloth);
 int GetClothCount(const Scene& scene);
+Cloth* const* GetCloths(const Scene& scene);
 // From a stream CookClothMesh wrote (null, with the reason, otherwise).
 ClothMesh* CreateClothMesh(SDK& sdk, Stream& stream);
 // Refused (kErrorInvalidOperation) while a cloth uses it.

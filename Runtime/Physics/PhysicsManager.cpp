@@ -119,6 +119,14 @@ void SkipFixedStepHook()
     if (PhysicsManager* manager = GetPhysicsManagerPtr())
         manager->SkipFixedStep();
 }
+void ClothStepHook()
+{
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+    {
+        manager->BeginClothStep();
+        manager->EndClothStep();
+    }
+}
 void ResetInterpolatedTransformsHook()
 {
     if (PhysicsManager* manager = GetPhysicsManagerPtr())
@@ -163,6 +171,7 @@ void InitializePhysicsModule()
     callbacks.SetFrameHook(kFrameHookPhysicsInterpolation, InterpolateHook);
     callbacks.SetFrameHook(kFrameHookPhysicsZeroTimeScale, SkipFixedStepHook);
     callbacks.SetFrameHook(kFrameHookPhysicsFirstFixedStep, ResetInterpolatedTransformsHook);
+    callbacks.SetFrameHook(kFrameHookCloth, ClothStepHook);
     callbacks.arrays[2].Register(PhysicsManager::ResetIfSceneEmpty);
 }
 
@@ -186,7 +195,7 @@ void CleanupPhysicsModule()
 {
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     for (int slot : {kFrameHookPhysicsSimulate, kFrameHookPhysicsInterpolation, kFrameHookPhysicsZeroTimeScale,
-                     kFrameHookPhysicsFirstFixedStep})
+                     kFrameHookPhysicsFirstFixedStep, kFrameHookCloth})
         callbacks.SetFrameHook(slot, nullptr);
     callbacks.arrays[2].Unregister(PhysicsManager::ResetIfSceneEmpty);
     RemovePhysicsModuleInterface();
@@ -204,6 +213,7 @@ void CleanupPhysicsModule()
         s_PhysicsModule.sdk->ReleaseScene(*s_PhysicsModule.mainScene);
     if (s_PhysicsModule.inactiveScene)
         s_PhysicsModule.sdk->ReleaseScene(*s_PhysicsModule.inactiveScene);
+    ReleaseClothScenes();
     PhysicsKit::ReleaseSDK(*s_PhysicsModule.sdk);
     s_PhysicsModule = PhysicsModuleState();
 }

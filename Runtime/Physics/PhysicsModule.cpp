@@ -11,6 +11,7 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PrimitiveColliders.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/SkinnedCloth.h"
 #include "Runtime/Physics/TerrainCollider.h"
 #include "Runtime/Physics/WheelCollider.h"
 
@@ -37,4 +38,5 @@ void RegisterPhysicsModule()
     RegisterConfigurableJointClass();
     RegisterTerrainColliderClass();
     RegisterClothClasses();
+    RegisterSkinnedClothClass();
 }

@@ -26,6 +26,7 @@
 #include "Runtime/Core/GameObjects/MessageIdentifier.h"
 #include "Runtime/Core/GameObjects/TransferKinds.h"
 #include "Runtime/Core/GameObjects/Transform.h"
+#include "Runtime/Interfaces/PhysicsInterface.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
@@ -873,9 +874,21 @@ void SkinnedMeshRenderer::UpdateAllSkinnedMeshes(int mode, dynamic_array<Skinned
         record.ReleaseBuffers();
     if (mode == 0)
     {
-        // The cloth's input operation belongs to the physics module, which
-        // is not part of this runtime yet: the skinned vertices wait in each
-        // renderer's CPU skin buffer.
+        // Each cloth takes its renderer's freshly skinned vertices from the
+        // CPU skin buffer before the cloth jobs run.
+        PhysicsInterface* physics = GetPhysicsInterface();
+        for (size_t i = 0; i < processed.size() && physics; ++i)
+        {
+            SkinnedMeshRenderer& r = *processed[i];
+            const SkinningRecord& record = records[i];
+            if (!r.m_Cloth || r.m_CPUSkinBuffer.empty())
+                continue;
+            uint8_t* base = r.m_CPUSkinBuffer.data();
+            physics->SetSkinnedClothVertices(*static_cast<Kavio::Component*>(r.m_Cloth), base,
+                                             record.hasNormals ? base + record.normalOffset : nullptr,
+                                             record.hasTangents ? base + record.tangentOffset : nullptr,
+                                             int(record.sourceStride));
+        }
     }
     if (out)
         out->assign(processed.data(), processed.data() + processed.size());
