@@ -1,12 +1,19 @@
 // The internal calls of the cloth classes: the shared Cloth parameters and
-// buffers, and the interactive cloth's own. Each resolves its receiver
+// buffers, the interactive cloth's own and the skinned cloth's coefficients
+// (16 bytes each, the managed struct's four floats). Each resolves its receiver
 // first (a missing one raises NullReferenceException). `vertices` and
 // `normals` copy the whole simulation arrays, the room kept for tearing
 // included. Main thread, called by the scripting runtime only.
 
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Physics/Cloth.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/SkinnedCloth.h"
 #include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
 #include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
 #include "artifacts/StandalonePlayerGenerated/PhysicsUnit.h"
@@ -114,6 +121,75 @@ void InteractiveCloth_DetachFromCollider(MonoObject* self, MonoObject* collider)
         cloth->DetachFromCollider(Scripting::GetObjectArgument<Collider>(collider));
 }
 
+MonoClass* CoefficientClass()
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    return manager ? manager->FindScriptClass("ClothSkinningCoefficient", "KavioEngine", "KavioEngine.dll") : nullptr;
+}
+
+MonoArray* SkinnedCloth_get_coefficients(MonoObject* self)
+{
+    ::SkinnedCloth* cloth = GetReceiver<::SkinnedCloth>(self);
+    MonoClass* klass = CoefficientClass();
+    if (!cloth || !klass)
+        return nullptr;
+    const std::vector<ClothConstrainCoefficients>& coefficients = cloth->GetCoefficients();
+    MonoArray* array = Scripting::NewArray(klass, int(coefficients.size()));
+    for (size_t i = 0; i < coefficients.size() && array; ++i)
+        std::memcpy(Scripting::GetArrayElementAddress(array, int(sizeof(ClothConstrainCoefficients)), int(i)),
+                    &coefficients[i], sizeof(ClothConstrainCoefficients));
+    return array;
+}
+
+void SkinnedCloth_set_coefficients(MonoObject* self, MonoArray* array)
+{
+    ::SkinnedCloth* cloth = GetReceiver<::SkinnedCloth>(self);
+    if (!cloth)
+        return;
+    const int count = Scripting::GetArrayLengthOrZero(array);
+    if (size_t(count) != cloth->GetCoefficients().size())
+    {
+        ErrorString("Number of coefficients must match number of vertices!");
+        return;
+    }
+    std::vector<ClothConstrainCoefficients> coefficients(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        std::memcpy(&coefficients[size_t(i)],
+                    Scripting::GetArrayElementAddress(array, int(sizeof(ClothConstrainCoefficients)), i),
+                    sizeof(ClothConstrainCoefficients));
+    cloth->SetCoefficients(coefficients.data());
+}
+
+float SkinnedCloth_get_worldVelocityScale(MonoObject* self)
+{
+    ::SkinnedCloth* cloth = GetReceiver<::SkinnedCloth>(self);
+    return cloth ? cloth->GetWorldVelocityScale() : 0.0f;
+}
+
+void SkinnedCloth_set_worldVelocityScale(MonoObject* self, float value)
+{
+    if (::SkinnedCloth* cloth = GetReceiver<::SkinnedCloth>(self))
+        cloth->SetWorldVelocityScale(value);
+}
+
+float SkinnedCloth_get_worldAccelerationScale(MonoObject* self)
+{
+    ::SkinnedCloth* cloth = GetReceiver<::SkinnedCloth>(self);
+    return cloth ? cloth->GetWorldAccelerationScale() : 0.0f;
+}
+
+void SkinnedCloth_set_worldAccelerationScale(MonoObject* self, float value)
+{
+    if (::SkinnedCloth* cloth = GetReceiver<::SkinnedCloth>(self))
+        cloth->SetWorldAccelerationScale(value);
+}
+
+void SkinnedCloth_SetEnabledFading(MonoObject* self, bool enabled, float fadeTime)
+{
+    if (::SkinnedCloth* cloth = GetReceiver<::SkinnedCloth>(self))
+        cloth->SetEnabledFading(enabled, fadeTime);
+}
+
 #define CALL(Class, method) {"KavioEngine." #Class "::" #method, reinterpret_cast<const void*>(&Class##_##method)}
 const struct
 {
@@ -160,6 +236,13 @@ const struct
     CALL(InteractiveCloth, INTERNAL_CALL_AddForceAtPosition),
     CALL(InteractiveCloth, AttachToCollider),
     CALL(InteractiveCloth, DetachFromCollider),
+    CALL(SkinnedCloth, get_coefficients),
+    CALL(SkinnedCloth, set_coefficients),
+    CALL(SkinnedCloth, get_worldVelocityScale),
+    CALL(SkinnedCloth, set_worldVelocityScale),
+    CALL(SkinnedCloth, get_worldAccelerationScale),
+    CALL(SkinnedCloth, set_worldAccelerationScale),
+    CALL(SkinnedCloth, SetEnabledFading),
 };
 #undef CALL
 constexpr size_t kClothCallCount = sizeof(kClothCalls) / sizeof(kClothCalls[0]);

@@ -3,6 +3,7 @@
 // mesh, friction, pressure, tearing, forces and attachments.
 using System;
 using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
 
 namespace KavioEngine
 {
@@ -42,5 +43,24 @@ namespace KavioEngine
         public void AttachToCollider(Collider collider, bool tearable) { AttachToCollider(collider, tearable, false); }
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void AttachToCollider(Collider collider, bool tearable, bool twoWayInteraction);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void DetachFromCollider(Collider collider);
+    }
+
+    // A skinned cloth vertex's limits: how far it may leave the skinning,
+    // and its collision sphere.
+    [StructLayout(LayoutKind.Sequential)]
+    public struct ClothSkinningCoefficient
+    {
+        public float maxDistance;
+        public float maxDistanceBias;
+        public float collisionSphereRadius;
+        public float collisionSphereDistance;
+    }
+
+    public sealed partial class SkinnedCloth : Cloth
+    {
+        public extern ClothSkinningCoefficient[] coefficients { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern float worldVelocityScale { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern float worldAccelerationScale { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetEnabledFading(bool enabled, float interpolationTime);
     }
 }

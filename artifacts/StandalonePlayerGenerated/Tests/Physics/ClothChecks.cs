@@ -93,5 +93,26 @@ namespace PhysicsTests
             catch (NullReferenceException) {}
             return failures;
         }
+    
+        // Without a skinned mesh there are no vertices and no coefficients:
+        // an empty array is taken, one of one entry refused.
+        public static string ASkinnedClothRefusesAWrongCount()
+        {
+            string failures = "";
+            GameObject go = new GameObject("Cape");
+            SkinnedCloth cloth = go.AddComponent<SkinnedCloth>();
+            failures += Same(cloth.coefficients.Length, 0, "no coefficients");
+            cloth.coefficients = new ClothSkinningCoefficient[0];
+            cloth.coefficients = new ClothSkinningCoefficient[1];
+            failures += Same(cloth.coefficients.Length, 0, "still none");
+            cloth.worldVelocityScale = 0.25f;
+            cloth.worldAccelerationScale = 3;
+            failures += Same(cloth.worldVelocityScale, 0.25f, "velocity scale");
+            failures += Same(cloth.worldAccelerationScale, 3.0f, "acceleration scale");
+            cloth.SetEnabledFading(false, 0.5f);
+            failures += Same(cloth.enabled, true, "fading out leaves it enabled until the fade ends");
+            KavioEngine.Object.DestroyImmediate(go);
+            return failures;
+        }
     }
 }

@@ -106,8 +106,11 @@ const std::pair<const char*, const char*> kCalls[] = {
      "get_collisionResponse set_collisionResponse get_tearFactor set_tearFactor get_attachmentTearFactor "
      "set_attachmentTearFactor get_attachmentResponse set_attachmentResponse get_isTeared "
      "INTERNAL_CALL_AddForceAtPosition AttachToCollider DetachFromCollider"},
+    {"SkinnedCloth",
+     "get_coefficients set_coefficients get_worldVelocityScale set_worldVelocityScale get_worldAccelerationScale "
+     "set_worldAccelerationScale SetEnabledFading"},
 };
-constexpr int kCallCount = 27 + 62 + 1 + 16 + 14 + 8 + 16 + 56 + 17 + 23 + 20 + 20;
+constexpr int kCallCount = 27 + 62 + 1 + 16 + 14 + 8 + 16 + 56 + 17 + 23 + 20 + 20 + 7;
 
 void CountRegistered(const char* name, const void*, void* counts)
 {
@@ -239,5 +242,16 @@ TEST(PhysicsScripting, AClothKeepsItsParametersAndTheRoomForTearing)
     int refused = 0;
     for (const ScopedLogRecorder::Entry& entry : log.Entries())
         refused += entry.text.rfind("value must be greater than 0", 0) == 0;
+    EXPECT_EQ(refused, 1);
+}
+
+TEST(PhysicsScripting, ASkinnedClothRefusesCoefficientsOfTheWrongCount)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    ScopedLogRecorder log;
+    ExpectCheck("ASkinnedClothRefusesAWrongCount", "PhysicsTests.ClothChecks");
+    int refused = 0;
+    for (const ScopedLogRecorder::Entry& entry : log.Entries())
+        refused += entry.text.rfind("Number of coefficients must match number of vertices!", 0) == 0;
     EXPECT_EQ(refused, 1);
 }
