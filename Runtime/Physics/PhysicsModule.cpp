@@ -2,6 +2,7 @@
 
 #include "Runtime/Physics/CharacterController.h"
 #include "Runtime/Physics/Cloth.h"
+#include "Runtime/Physics/ClothRenderer.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/Joint.h"
@@ -39,4 +40,5 @@ void RegisterPhysicsModule()
     RegisterTerrainColliderClass();
     RegisterClothClasses();
     RegisterSkinnedClothClass();
+    RegisterClothRendererClass();
 }

@@ -315,3 +315,55 @@ TEST_F(PhysicsTest, AnInteractiveClothsStoredFormReadsInBothByteOrders)
     }
 }
 } // namespace cloth_tests
+
+#include "Runtime/Core/GameObjects/ObjectDestruction.h"
+#include "Runtime/GfxDevice/NullGfxDevice.h"
+#include "Runtime/Physics/ClothRenderer.h"
+
+namespace cloth_tests
+{
+// The renderer's box follows the cloth's vertices after a refresh, and an
+// unseen renderer suspends the cloth until it is seen again.
+TEST_F(ClothTest, TheClothRendererBoundsTheVerticesAndSuspendsTheClothWhileUnseen)
+{
+    m_Time.fixedDelta = 0.01f;
+    NullGfxDevice device;
+    SetGfxDevice(&device);
+    struct Restore
+    {
+        ~Restore() { SetGfxDevice(nullptr); }
+    } restore;
+    Kavio::GameObject* go = nullptr;
+    InteractiveCloth& cloth = NewCloth(Grid(), 0.0f, &go);
+    ClothRenderer* renderer =
+        static_cast<ClothRenderer*>(AddComponent(*go, int(ClassID::ClothRenderer)));
+    if (!renderer)
+        GTEST_SKIP() << "the renderer classes are not part of this program";
+    FixedSteps(20);
+    renderer->RefreshFromCloth();
+    EXPECT_EQ(cloth.GetKitVertexCount(), 0);
+    const AABB& box = renderer->GetClothBounds();
+    for (int i = 0; i < cloth.GetProcessedVertexCount(); ++i)
+    {
+        const Vector3f d = cloth.GetVertices()[size_t(i)] - box.GetCenter();
+        EXPECT_LE(std::fabs(d.x), box.GetExtent().x + 1e-6f);
+        EXPECT_LE(std::fabs(d.y), box.GetExtent().y + 1e-6f);
+        EXPECT_LE(std::fabs(d.z), box.GetExtent().z + 1e-6f);
+    }
+    renderer->SendBecameInvisible();
+    EXPECT_TRUE(cloth.GetKitCloth()->IsSleeping());
+    const Vector3f stopped = cloth.GetSimulationVertices()[55];
+    FixedSteps(10);
+    EXPECT_EQ(cloth.GetSimulationVertices()[55], stopped);
+    renderer->SendBecameVisible();
+    EXPECT_FALSE(cloth.GetKitCloth()->IsSleeping());
+    FixedSteps(1);
+    EXPECT_LT(cloth.GetSimulationVertices()[55].y, stopped.y);
+    // The buffer holds what the cloth has: no second texture coordinate.
+    uint32_t missing = 0;
+    renderer->UpdateVertexBuffer(kVertexBit | kNormalBit | kTexCoord0Bit | kTexCoord1Bit, missing);
+    EXPECT_EQ(missing, kTexCoord1Bit);
+    EXPECT_EQ(renderer->GetBufferChannels(), kVertexBit | kNormalBit | kTexCoord0Bit);
+    DestroyObjectChecked(go, true);
+}
+} // namespace cloth_tests
