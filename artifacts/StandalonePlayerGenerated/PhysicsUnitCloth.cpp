@@ -11,6 +11,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Physics/Cloth.h"
+#include "Runtime/Physics/ClothRenderer.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/SkinnedCloth.h"
@@ -190,6 +191,19 @@ void SkinnedCloth_SetEnabledFading(MonoObject* self, bool enabled, float fadeTim
         cloth->SetEnabledFading(enabled, fadeTime);
 }
 
+bool ClothRenderer_get_pauseWhenNotVisible(MonoObject* self)
+{
+    ::ClothRenderer* renderer = GetReceiver<::ClothRenderer>(self);
+    return renderer ? renderer->GetPauseWhenNotVisible() : false;
+}
+
+// Stored only: the next visibility change uses it.
+void ClothRenderer_set_pauseWhenNotVisible(MonoObject* self, bool pause)
+{
+    if (::ClothRenderer* renderer = GetReceiver<::ClothRenderer>(self))
+        renderer->SetPauseWhenNotVisible(pause);
+}
+
 #define CALL(Class, method) {"KavioEngine." #Class "::" #method, reinterpret_cast<const void*>(&Class##_##method)}
 const struct
 {
@@ -243,6 +257,8 @@ const struct
     CALL(SkinnedCloth, get_worldAccelerationScale),
     CALL(SkinnedCloth, set_worldAccelerationScale),
     CALL(SkinnedCloth, SetEnabledFading),
+    CALL(ClothRenderer, get_pauseWhenNotVisible),
+    CALL(ClothRenderer, set_pauseWhenNotVisible),
 };
 #undef CALL
 constexpr size_t kClothCallCount = sizeof(kClothCalls) / sizeof(kClothCalls[0]);

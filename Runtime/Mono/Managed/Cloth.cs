@@ -63,4 +63,10 @@ namespace KavioEngine
         public extern float worldAccelerationScale { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetEnabledFading(bool enabled, float interpolationTime);
     }
+
+    // Draws the interactive cloth; while unseen it may pause the cloth.
+    public sealed partial class ClothRenderer : Renderer
+    {
+        public extern bool pauseWhenNotVisible { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+    }
 }

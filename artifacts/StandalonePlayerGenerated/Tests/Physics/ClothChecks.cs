@@ -109,6 +109,10 @@ namespace PhysicsTests
             cloth.worldAccelerationScale = 3;
             failures += Same(cloth.worldVelocityScale, 0.25f, "velocity scale");
             failures += Same(cloth.worldAccelerationScale, 3.0f, "acceleration scale");
+            ClothRenderer renderer = go.AddComponent<ClothRenderer>();
+            failures += Same(renderer.pauseWhenNotVisible, true, "pausing while unseen by default");
+            renderer.pauseWhenNotVisible = false;
+            failures += Same(renderer.pauseWhenNotVisible, false, "pausing switched off");
             cloth.SetEnabledFading(false, 0.5f);
             failures += Same(cloth.enabled, true, "fading out leaves it enabled until the fade ends");
             KavioEngine.Object.DestroyImmediate(go);

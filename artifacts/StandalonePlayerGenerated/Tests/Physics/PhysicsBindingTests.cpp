@@ -109,8 +109,9 @@ const std::pair<const char*, const char*> kCalls[] = {
     {"SkinnedCloth",
      "get_coefficients set_coefficients get_worldVelocityScale set_worldVelocityScale get_worldAccelerationScale "
      "set_worldAccelerationScale SetEnabledFading"},
+    {"ClothRenderer", "get_pauseWhenNotVisible set_pauseWhenNotVisible"},
 };
-constexpr int kCallCount = 27 + 62 + 1 + 16 + 14 + 8 + 16 + 56 + 17 + 23 + 20 + 20 + 7;
+constexpr int kCallCount = 27 + 62 + 1 + 16 + 14 + 8 + 16 + 56 + 17 + 23 + 20 + 20 + 7 + 2;
 
 void CountRegistered(const char* name, const void*, void* counts)
 {
