@@ -81,6 +81,8 @@ struct Cloth::Impl
     // The following cloth's targets and limits (empty while it follows none).
     KitVector<btVector3> constrainPositions;
     KitVector<ClothConstrainCoefficients> coefficients;
+    // The triangles change only when the cloth tears.
+    mutable bool trianglesChanged = true;
 
     int NodeIndex(const btSoftBody::Node* node) const { return int(node - &body->m_nodes[0]); }
     void ApplyFlags();
@@ -483,6 +485,7 @@ void Cloth::Impl::Tear()
         body->m_pose.m_bframe = false;
         flags &= ~kClothPressure;
         body->m_cfg.kPR = 0.0f;
+        trianglesChanged = true;
     }
 }
 
@@ -492,9 +495,14 @@ void Cloth::Impl::Step(float elapsed)
         return;
     btVector3 gravity = (flags & kClothGravity) ? ToBt(scene->GetGravity()) : btVector3(0, 0, 0);
     info.m_gravity = gravity;
-    for (int i = 0; i < body->m_nodes.size(); ++i)
-        if (body->m_nodes[i].m_im > 0.0f)
-            body->addForce(ToBt(externalAcceleration) / body->m_nodes[i].m_im, i);
+    const btVector3 acceleration = ToBt(externalAcceleration);
+    if (!acceleration.isZero())
+        for (int i = 0; i < body->m_nodes.size(); ++i)
+        {
+            btSoftBody::Node& node = body->m_nodes[i];
+            if (node.m_im > 0.0f)
+                node.m_f += acceleration / node.m_im;
+        }
     body->predictMotion(elapsed);
     KitVector<std::pair<btRigidBody*, std::pair<btVector3, btVector3>>> touched;
     if (!(flags & kClothDisableCollision))
@@ -545,7 +553,7 @@ void Cloth::Impl::WriteBuffers() const
     if (out.numVertices)
         *out.numVertices = n;
     const uint32_t triangles = std::min(uint32_t(body->m_faces.size()), out.maxIndices / 3);
-    for (uint32_t t = 0; t < triangles; ++t)
+    for (uint32_t t = 0; t < triangles && trianglesChanged; ++t)
         for (int k = 0; k < 3; ++k)
         {
             const uint16_t index = uint16_t(NodeIndex(body->m_faces[int(t)].m_n[k]));
@@ -553,6 +561,7 @@ void Cloth::Impl::WriteBuffers() const
         }
     if (out.numIndices)
         *out.numIndices = triangles * 3;
+    trianglesChanged = false;
     if (out.parentIndices)
     {
         const uint32_t count = std::min(n, out.maxParentIndices);
