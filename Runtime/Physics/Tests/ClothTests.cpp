@@ -44,12 +44,16 @@ Mesh& Grid(int side = kSide, bool normals = true, bool seam = false)
         }
     if (seam)
     {
-        // A copy of the first vertex with its own texture coordinate, used
-        // by the first triangle: welded in simulation, split in drawing.
-        positions.push_back(positions[0]);
-        ups.push_back(ups[0]);
-        uvs.push_back(Vector2f(0.5f, 0.5f));
-        indices[0] = uint32_t(positions.size() - 1);
+        // A copy of the first vertex with its own texture coordinate, put
+        // first and used by the first triangle: welded in simulation, split
+        // in drawing. It lies among the first (welded-count) vertices, which
+        // the seam test must not skip.
+        positions.insert(positions.begin(), positions[0]);
+        ups.insert(ups.begin(), ups[0]);
+        uvs.insert(uvs.begin(), Vector2f(0.5f, 0.5f));
+        for (uint32_t& index : indices)
+            ++index;
+        indices[0] = 0;
     }
     Mesh& mesh = *CreateMeshFromCode();
     mesh.SetVertices(positions.data(), positions.size());
@@ -213,10 +217,15 @@ TEST_F(ClothTest, ASeamIsSimulatedWeldedAndDrawnSplit)
     EXPECT_TRUE(cloth.IsRenderDataSplit());
     EXPECT_EQ(cloth.GetRenderVertexCount(), kSide * kSide + 1);
     ASSERT_EQ(cloth.GetRemap().size(), size_t(kSide * kSide + 1));
-    EXPECT_EQ(cloth.GetRemap()[kSide * kSide], 0);
+    EXPECT_EQ(cloth.GetRemap()[0], cloth.GetRemap()[1]);
     cloth.ProcessSimulationResults();
-    EXPECT_EQ(cloth.GetVertices()[kSide * kSide], cloth.GetSimulationVertices()[0]);
-    EXPECT_EQ(cloth.GetUV()[kSide * kSide], Vector2f(0.5f, 0.5f));
+    EXPECT_EQ(cloth.GetVertices()[0], cloth.GetVertices()[1]);
+    EXPECT_EQ(cloth.GetUV()[0], Vector2f(0.5f, 0.5f));
+    EXPECT_EQ(cloth.GetUV()[1], Vector2f(0, 0));
+    // Without the seam nothing is split.
+    InteractiveCloth& plain = NewCloth(Grid());
+    EXPECT_FALSE(plain.IsRenderDataSplit());
+    EXPECT_TRUE(plain.GetRemap().empty());
 }
 
 TEST_F(ClothTest, DisablingPutsTheClothToSleepAndEnablingWakesItUnlessSuspended)

@@ -256,3 +256,38 @@ TEST(PhysicsScripting, ASkinnedClothRefusesCoefficientsOfTheWrongCount)
         refused += entry.text.rfind("Number of coefficients must match number of vertices!", 0) == 0;
     EXPECT_EQ(refused, 1);
 }
+
+// Every 3D physics pair, counted from the classes' lists: the 355 calls of
+// the classes above (Physics 27, Rigidbody 62, RaycastHit 1, the joints 110,
+// CharacterController 17, WheelCollider 23, the cloth classes 49) and of
+// the constant force (8), the physic material (17), the collider classes
+// (Collider 12 with its ray test, the primitive, ray, mesh and terrain
+// colliders 28) and the contact point's lookup (1), each declared and
+// registered once.
+TEST(PhysicsRegistration, AllThreeHundredAndFiftyFivePhysicsPairsAreDeclaredAndRegistered)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    const CallResult walk = CallStatic("FrameTests.RegistrationWalk", "DeclaredInternalCalls");
+    ASSERT_FALSE(walk.Threw()) << walk.exceptionMessage;
+    MonoArray* array = reinterpret_cast<MonoArray*>(walk.object);
+    std::set<std::string> declared;
+    for (int i = 0; i < Scripting::GetArrayLength(array); ++i)
+        declared.insert(Scripting::ToStdString(reinterpret_cast<MonoString*>(Scripting::GetArrayElementRef(array, i))));
+    std::map<std::string, int> registered;
+    ForEachScriptingBinding(&CountRegistered, &registered);
+    ForEachAddedInternalCall(&CountRegistered, &registered);
+    std::set<std::string> classes = {"ConstantForce", "PhysicMaterial", "Collider", "ContactPoint", "BoxCollider",
+                                     "SphereCollider", "CapsuleCollider", "RaycastCollider", "MeshCollider",
+                                     "TerrainCollider"};
+    for (const auto& entry : kCalls)
+        classes.insert(entry.first);
+    int pairs = 0;
+    for (const auto& [name, count] : registered)
+        if (count > 0 && classes.count(ClassOf(name)))
+        {
+            ++pairs;
+            EXPECT_EQ(count, 1) << name;
+            EXPECT_TRUE(declared.count(name)) << name << " is registered but not declared";
+        }
+    EXPECT_EQ(pairs, 355);
+}
