@@ -4,6 +4,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "PlatformLayers/PhysicsKit/PhysicsKitCloth.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/MessageHandler.h"
 #include "Runtime/Core/GameObjects/TransferKinds.h"
@@ -539,7 +540,9 @@ void PhysicsManager::ApplyDefaultMaterial()
 void PhysicsManager::ResetIfSceneEmpty()
 {
     PhysicsKit::Scene* scene = GetPhysicsScene();
-    if (!scene || scene->GetActorCount() != 0 || scene->GetStaticShapeCount() != 0 || scene->GetJointCount() != 0)
+    // A cloth left in the scene keeps it too: its component points at it.
+    if (!scene || scene->GetActorCount() != 0 || scene->GetStaticShapeCount() != 0 || scene->GetJointCount() != 0 ||
+        PhysicsKit::GetClothCount(*scene) != 0)
         return;
     std::vector<PhysicMaterial*> materials;
     std::vector<PhysicsKit::MaterialDesc> saved;

@@ -376,3 +376,19 @@ TEST_F(ClothTest, TheClothRendererBoundsTheVerticesAndSuspendsTheClothWhileUnsee
     DestroyObjectChecked(go, true);
 }
 } // namespace cloth_tests
+
+namespace cloth_tests
+{
+// A main scene that holds only a cloth is not thrown away after an unload:
+// the cloth component still points at its kit cloth there.
+TEST_F(ClothTest, ASceneHoldingOnlyAClothIsKeptAfterAnUnload)
+{
+    InteractiveCloth& cloth = NewCloth(Grid());
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    PhysicsKit::Scene* before = GetPhysicsScene();
+    PhysicsManager::ResetIfSceneEmpty();
+    EXPECT_EQ(GetPhysicsScene(), before);
+    EXPECT_EQ(PhysicsKit::GetClothCount(*before), 1);
+    FixedSteps(2);
+}
+} // namespace cloth_tests
