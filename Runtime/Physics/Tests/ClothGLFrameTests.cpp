@@ -24,6 +24,7 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/PrimitiveColliders.h"
+#include "Runtime/Physics/SkinnedCloth.h"
 
 namespace
 {
@@ -31,7 +32,9 @@ class StepTime : public TimeInterface
 {
 public:
     float GetFixedDeltaTime() override { return 0.01f; }
-    float GetInverseDeltaTime() override { return 100.0f; }
+    float GetInverseDeltaTime() override { return 1.0f / delta; }
+    float GetDeltaTime() override { return delta; }
+    float delta = 0.01f;
 };
 
 class ClothGLFrameTest : public GLDeviceTest
@@ -147,5 +150,65 @@ TEST_F(ClothGLFrameTest, AHangingClothCoversTheTrianglesOfItsSimulatedVertices)
     for (int i = 0; i < cloth.GetProcessedVertexCount(); ++i)
         for (int axis = 0; axis < 3; ++axis)
             EXPECT_LE(std::fabs(vertices[size_t(i)][axis] - bounds.GetCenter()[axis]), bounds.GetExtent()[axis] + 1e-6f);
+}
+
+// The skinned arm of the renderer tests with a skinned cloth: once the fade
+// has freed it, coefficients of maximum distance 0 keep every vertex on its
+// skinned position (worked out by hand from the bones) within 1e-5 after
+// the cloth step; a reach of 0.5 lets the vertices sag away from it.
+TEST_F(ClothGLFrameTest, ASkinnedClothWithZeroReachEqualsTheSkinning)
+{
+    SkinnedArmScene arm;
+    SkinnedCloth& cloth = *static_cast<SkinnedCloth*>(AddComponent(*arm.arm, int(ClassID::SkinnedCloth)));
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    ASSERT_EQ(cloth.GetCoefficients().size(), 6u);
+    EXPECT_EQ(cloth.GetCoefficients()[0].maxDistance, 0.05f);
+    m_Time.delta = 0.05f;
+    cloth.LateUpdate();
+    EXPECT_NEAR(cloth.GetFade(), 0.5f, 1e-6f);
+    cloth.LateUpdate();
+    EXPECT_EQ(cloth.GetFade(), 1.0f); // free after 0.1 s
+    m_Time.delta = 0.02f;
+
+    std::vector<ClothConstrainCoefficients> glued(6);
+    for (ClothConstrainCoefficients& c : glued)
+        c.maxDistance = 0.0f;
+    cloth.SetCoefficients(glued.data());
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        manager->BeginClothStep();
+        manager->EndClothStep();
+    }
+    const dynamic_array<uint8_t>& skinned = arm.renderer->GetCPUSkinBuffer();
+    ASSERT_FALSE(skinned.empty());
+    const size_t stride = skinned.size() / 6;
+    for (int v = 0; v < 6; ++v)
+    {
+        Vector3f p;
+        std::memcpy(&p, skinned.data() + size_t(v) * stride, sizeof(p));
+        const Vector3f expected = arm.Skinned(v);
+        EXPECT_NEAR(p.x, expected.x, 1e-5f) << v;
+        EXPECT_NEAR(p.y, expected.y, 1e-5f) << v;
+        EXPECT_NEAR(p.z, expected.z, 1e-5f) << v;
+    }
+
+    std::vector<ClothConstrainCoefficients> loose(6);
+    for (ClothConstrainCoefficients& c : loose)
+        c.maxDistance = 0.5f;
+    cloth.SetCoefficients(loose.data());
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        manager->BeginClothStep();
+        manager->EndClothStep();
+    }
+    float sag = 0.0f;
+    for (int v = 0; v < 6; ++v)
+    {
+        Vector3f p;
+        std::memcpy(&p, skinned.data() + size_t(v) * stride, sizeof(p));
+        sag = std::max(sag, arm.Skinned(v).y - p.y);
+        EXPECT_LE(Magnitude(p - arm.Skinned(v)), 0.5f + 1e-4f) << v;
+    }
+    EXPECT_GT(sag, 0.01f);
 }
 } // namespace
