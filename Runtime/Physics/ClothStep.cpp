@@ -148,5 +148,6 @@ void PhysicsManager::EndClothStep()
             scheduler->WaitForGroup(m_ClothJobGroup);
     m_ClothJobGroup = -1;
     s_ClothJobs.clear();
+    SkinnedMeshRenderer::CopyClothSkinningResults(m_ClothSkinnedMeshes);
     m_ClothSkinnedMeshes.clear();
 }

@@ -894,6 +894,24 @@ void SkinnedMeshRenderer::UpdateAllSkinnedMeshes(int mode, dynamic_array<Skinned
         out->assign(processed.data(), processed.data() + processed.size());
 }
 
+void SkinnedMeshRenderer::CopyClothSkinningResults(const dynamic_array<SkinnedMeshRenderer*>& list)
+{
+    for (SkinnedMeshRenderer* r : list)
+    {
+        if (!r || !r->m_Cloth || !r->m_VBO || r->m_CPUSkinBuffer.empty() || !r->m_CachedMesh)
+            continue;
+        VertexStreamData stream;
+        if (!r->m_VBO->MapVertexStream(stream, 0))
+            continue;
+        // The skin buffer has the skinned stream's layout: stream 0's stride.
+        const size_t bytes =
+            std::min(r->m_CPUSkinBuffer.size(), size_t(std::max(stream.stride, 0)) * size_t(std::max(stream.vertexCount, 0)));
+        std::memcpy(stream.buffer, r->m_CPUSkinBuffer.data(), bytes);
+        r->m_VBO->UnmapVertexStream(0);
+        r->m_SkinPending = false;
+    }
+}
+
 void SkinnedMeshRenderer::Render(int subsetIndex, const VertexChannelBindings& channels)
 {
     Mesh* mesh = m_CachedMesh;

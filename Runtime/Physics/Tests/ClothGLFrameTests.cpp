@@ -209,6 +209,24 @@ TEST_F(ClothGLFrameTest, ASkinnedClothWithZeroReachEqualsTheSkinning)
         sag = std::max(sag, arm.Skinned(v).y - p.y);
         EXPECT_LE(Magnitude(p - arm.Skinned(v)), 0.5f + 1e-4f) << v;
     }
-    EXPECT_GT(sag, 0.01f);
+    // Far enough (several pixels) that the frame tells the two apart.
+    EXPECT_GT(sag, 0.2f);
+
+    // Drawn by its renderer, the arm covers the triangles of the
+    // written-back vertices, not those of the skinning.
+    arm.Draw(Device());
+    float window[6][2];
+    for (int v = 0; v < 6; ++v)
+    {
+        float point[3];
+        std::memcpy(point, skinned.data() + size_t(v) * stride, sizeof(point));
+        arm.camera.Project(point, window[v][0], window[v][1]);
+    }
+    const std::vector<uint8_t> rgba = ReadGLFrame(kSize, kSize).rgba;
+    const uint8_t covered[3] = {255, 255, 255}, background[3] = {0, 0, 0};
+    const int inside = ExpectProjectedTriangles(
+        window, arm.triangles, 4, kSize, kSize,
+        [&](int x, int y) { return &rgba[(size_t(y) * kSize + size_t(x)) * 4]; }, covered, background);
+    EXPECT_GT(inside, 150);
 }
 } // namespace
