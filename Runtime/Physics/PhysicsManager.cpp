@@ -17,6 +17,7 @@
 #include "Runtime/Interfaces/PhysicsInterface.h"
 #include "Runtime/Mono/MessageArguments.h"
 #include "Runtime/Physics/CharacterController.h"
+#include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsKitLink.h"
@@ -209,6 +210,12 @@ void CleanupPhysicsModule()
     CollectMaterials(materials, saved);
     RemoveReportSinks();
     ReleaseCharacterControllerManager();
+    // Cloth components that outlive the module let their kit cloths go
+    // before the scenes holding them do.
+    std::vector<Object*> cloths;
+    Object::FindObjectsOfType(int(ClassID::Cloth), &cloths, false);
+    for (Object* cloth : cloths)
+        static_cast<Cloth*>(cloth)->Release();
     PhysicsKit::CloseCooking();
     if (s_PhysicsModule.mainScene)
         s_PhysicsModule.sdk->ReleaseScene(*s_PhysicsModule.mainScene);
