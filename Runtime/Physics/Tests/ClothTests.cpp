@@ -392,3 +392,56 @@ TEST_F(ClothTest, ASceneHoldingOnlyAClothIsKeptAfterAnUnload)
     FixedSteps(2);
 }
 } // namespace cloth_tests
+
+namespace cloth_tests
+{
+// A tearable cloth pinned at its top row with a 500 kg bar hanging from its
+// bottom row tears: the cloth says so, pressure stays off for good, and
+// each torn vertex drawn takes the texture coordinate of the vertex it was
+// split from; the renderer's counts grow with the tears.
+TEST_F(ClothTest, AClothPulledApartTearsAndItsTornVerticesTakeTheirParentsAttributes)
+{
+    m_Time.fixedDelta = 0.01f;
+    Kavio::GameObject& railObject = NewObject("rail", Vector3f(0.45f, kHeight, 0.0f));
+    BoxCollider& rail = Add<BoxCollider>(railObject);
+    rail.SetSize(Vector3f(1.2f, 0.04f, 0.04f));
+    Rigidbody& bar = NewBody("bar", Vector3f(0.45f, kHeight, 0.9f), 500.0f);
+    BoxCollider& barBox = Add<BoxCollider>(bar.GetGameObject());
+    barBox.SetSize(Vector3f(1.2f, 0.04f, 0.04f));
+    bar.SetUseGravity(true);
+    Mesh& mesh = Grid();
+    Kavio::GameObject& go = NewObject("flag", Vector3f(0, kHeight, 0));
+    InteractiveCloth& cloth = Add<InteractiveCloth>(go);
+    cloth.SetThickness(0.02f);
+    cloth.SetTearFactor(0.05f);
+    cloth.SetPressure(1.0f);
+    for (Collider* collider : {static_cast<Collider*>(&rail), static_cast<Collider*>(&barBox)})
+    {
+        ClothAttachment attachment;
+        attachment.m_Collider = PPtr<Collider>(collider->GetInstanceID());
+        attachment.m_TwoWayInteraction = true;
+        cloth.GetAttachedColliders().push_back(attachment);
+    }
+    cloth.SetMesh(PPtr<Mesh>(mesh.GetInstanceID()));
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    EXPECT_NE(cloth.GetKitCloth()->GetFlags() & kClothFlagPressure, 0u);
+    FixedSteps(200);
+    cloth.FixedUpdate();
+    EXPECT_TRUE(cloth.IsTorn());
+    EXPECT_EQ(cloth.GetKitCloth()->GetFlags() & kClothFlagPressure, 0u);
+    cloth.SetPressure(2.0f);
+    EXPECT_EQ(cloth.GetKitCloth()->GetFlags() & kClothFlagPressure, 0u);
+    const int before = cloth.GetRenderVertexCount();
+    cloth.ProcessSimulationResults();
+    const int torn = cloth.GetProcessedVertexCount() - kSide * kSide;
+    ASSERT_GT(torn, 0);
+    EXPECT_EQ(cloth.GetRenderVertexCount(), before + torn);
+    for (int i = kSide * kSide; i < cloth.GetProcessedVertexCount(); ++i)
+    {
+        const uint16_t parent = cloth.GetParentIndices()[size_t(i)];
+        ASSERT_LT(parent, uint16_t(i));
+        EXPECT_EQ(cloth.GetUV()[size_t(i)], cloth.GetUV()[parent]) << i;
+    }
+    EXPECT_GT(cloth.GetRenderIndexCount(), 0);
+}
+} // namespace cloth_tests
