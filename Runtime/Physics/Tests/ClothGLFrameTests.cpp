@@ -230,3 +230,31 @@ TEST_F(ClothGLFrameTest, ASkinnedClothWithZeroReachEqualsTheSkinning)
     EXPECT_GT(inside, 150);
 }
 } // namespace
+
+namespace
+{
+// A cape's wearer moving: at a constant 2 m/s along x the cloth feels only
+// the drag, scale x |v| x v with v the negated velocity; when it stops, the
+// inertia of the change, scale x (v0 - v1) / dt, joins it.
+TEST_F(ClothGLFrameTest, ASkinnedClothFeelsItsWearersMotionAsDragAndInertia)
+{
+    SkinnedArmScene arm;
+    SkinnedCloth& cloth = *static_cast<SkinnedCloth*>(AddComponent(*arm.arm, int(ClassID::SkinnedCloth)));
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    cloth.SetWorldVelocityScale(0.5f);
+    cloth.SetWorldAccelerationScale(1.0f);
+    m_Time.delta = 0.05f;
+    Transform& root = *arm.arm->QueryTransform();
+    // Moving for two frames: the first frame's inertia is that of starting.
+    root.SetPosition(Vector3f(0.1f, 0, 0));
+    cloth.LateUpdate();
+    root.SetPosition(Vector3f(0.2f, 0, 0));
+    cloth.LateUpdate();
+    const float v = -2.0f; // (last - now) / dt
+    EXPECT_NEAR(cloth.GetCurrentAcceleration().x, 0.5f * std::fabs(v) * v, 1e-3f);
+    EXPECT_NEAR(cloth.GetCurrentAcceleration().y, 0.0f, 1e-5f);
+    // Stopping: no drag, the inertia of losing v.
+    cloth.LateUpdate();
+    EXPECT_NEAR(cloth.GetCurrentAcceleration().x, -1.0f * (v - 0.0f) / 0.05f, 1e-2f);
+}
+} // namespace
