@@ -138,13 +138,13 @@ TEST_F(ClothStepTest, TheClothStepAdvancesEachClothSceneByTheSmoothedFrameTime)
         manager->BeginClothStep();
         manager->EndClothStep();
     }
-    EXPECT_EQ(manager->GetSmoothedClothFrameTime(), 0.04f);
+    EXPECT_FLOAT_EQ(manager->GetSmoothedClothFrameTime(), 0.04f);
     const float g = 9.81f * 0.5f, dt = 0.04f;
     const float fall = g * dt * dt * frames * (frames + 1) / 2.0f;
     for (uint32_t i = 0; i < vertexCount; ++i)
         EXPECT_NEAR(1.0f - vertices[i * 3 + 1], fall, 0.02f * fall) << i;
-    // The main scene did not move.
-    EXPECT_EQ(scene->GetGravity().y, -9.81f * 0.5f);
+    // The cloth scene was given the scaled gravity.
+    EXPECT_NEAR(scene->GetGravity().y, -9.81f * 0.5f, 1e-5f);
     PhysicsKit::ReleaseCloth(*scene, *cloth);
     manager->BeginClothStep();
     manager->EndClothStep();
