@@ -318,6 +318,8 @@ struct PendingTriggerReport
     uint32_t status;
 };
 
+class Cloth;
+
 struct Scene::Impl
 {
     SDK* sdk = nullptr;
@@ -360,6 +362,8 @@ struct Scene::Impl
     KitVector<TriggerPair> triggerNext;
     KitVector<PendingTriggerReport> pendingTriggerReports;
     KitVector<Joint*> joints;
+    // Cloths, stepped after the rigid bodies (PhysicsKitCloth.cpp).
+    KitVector<Cloth*> cloths;
     JointBreakReport* jointBreakReport = nullptr;
     // The body a joint tied to the world has on its other side: the scene's
     // own (Bullet's shared one would keep its list of constraints in memory
@@ -544,6 +548,17 @@ private:
 };
 
 // Access to the implementations from the kit's free functions.
+// The scene's cloths: stepped after its bodies, unpinned from a released
+// actor's shapes, deleted with the scene (PhysicsKitCloth.cpp).
+void StepSceneCloths(Scene& scene, float elapsed);
+void DetachClothsFrom(Scene& scene, const Actor& actor);
+void ReleaseSceneCloths(Scene& scene);
+// The cloth meshes still made, freed with the SDK.
+void ReleaseAllClothMeshes();
+// The cooking's state and its output (PhysicsKitMeshes.cpp).
+bool IsCookingStarted();
+void ReportCookingError(const char* message);
+
 struct KitAccess
 {
     static Actor::Impl& Of(const Actor& actor) { return *actor.m_Impl; }

@@ -185,6 +185,16 @@ bool SimpleTriangleMesh::IsValid() const
 
 // Cooking ------------------------------------------------------------------------
 
+bool IsCookingStarted()
+{
+    return s_CookingReady.load();
+}
+
+void ReportCookingError(const char* message)
+{
+    CookingError(message);
+}
+
 bool InitCooking(OutputStream* output)
 {
     s_CookingOutput.store(output);

@@ -365,6 +365,7 @@ void ReleaseSDK(SDK& sdk)
     while (!sdk.m_Impl->scenes.empty())
         sdk.ReleaseScene(*sdk.m_Impl->scenes.back());
     KitAccess::ReleaseGeometry(sdk);
+    ReleaseAllClothMeshes();
     gCompoundCompoundChildShapePairCallback = nullptr;
     gCompoundChildShapePairCallback = nullptr;
     gContactAddedCallback = nullptr;

@@ -168,6 +168,7 @@ Scene* KitAccess::NewScene()
 void KitAccess::DeleteScene(Scene* scene)
 {
     Scene::Impl& s = *scene->m_Impl;
+    ReleaseSceneCloths(*scene);
     while (!s.joints.empty())
         scene->ReleaseJoint(*s.joints.back());
     KitDelete(s.worldBody);
@@ -366,6 +367,7 @@ void Scene::Simulate(float elapsed)
     s.ClampContinuousMotion();
     s.StepBodiesAfter(elapsed);
     s.StepJointsAfter(elapsed);
+    StepSceneCloths(*this, elapsed);
     s.FindTriggerReports();
     s.FindReports(elapsed);
 }
@@ -852,6 +854,7 @@ void Scene::ReleaseActor(Actor& actor)
         return;
     }
     s.actors.erase(found);
+    DetachClothsFrom(*this, actor);
     s.UnbindJoints(actor);
     s.ForgetActor(actor);
     Actor::Impl& a = KitAccess::Of(actor);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 // The module's kit handles (one set for the process) and the conversions
 // between the engine's maths types and the kit's.
 //
@@ -18,6 +20,10 @@ PhysicsKit::Scene* GetPhysicsScene();
 // Where the actors of bodies whose game objects are inactive wait (never
 // simulated).
 PhysicsKit::Scene* GetInactivePhysicsScene();
+// The cloth scenes (entries may be null), made by
+// PhysicsManager::ChooseClothScene; released at shutdown (ClothStep.cpp).
+std::vector<PhysicsKit::Scene*>& GetClothScenes();
+void ReleaseClothScenes();
 
 inline PhysicsKit::Vec3 ToKit(const Vector3f& v)
 {

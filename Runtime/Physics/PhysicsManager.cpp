@@ -4,6 +4,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "PlatformLayers/PhysicsKit/PhysicsKitCloth.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/MessageHandler.h"
 #include "Runtime/Core/GameObjects/TransferKinds.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Interfaces/PhysicsInterface.h"
 #include "Runtime/Mono/MessageArguments.h"
 #include "Runtime/Physics/CharacterController.h"
+#include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
 #include "Runtime/Physics/PhysicsKitLink.h"
@@ -119,6 +121,14 @@ void SkipFixedStepHook()
     if (PhysicsManager* manager = GetPhysicsManagerPtr())
         manager->SkipFixedStep();
 }
+void ClothStepHook()
+{
+    if (PhysicsManager* manager = GetPhysicsManagerPtr())
+    {
+        manager->BeginClothStep();
+        manager->EndClothStep();
+    }
+}
 void ResetInterpolatedTransformsHook()
 {
     if (PhysicsManager* manager = GetPhysicsManagerPtr())
@@ -163,6 +173,7 @@ void InitializePhysicsModule()
     callbacks.SetFrameHook(kFrameHookPhysicsInterpolation, InterpolateHook);
     callbacks.SetFrameHook(kFrameHookPhysicsZeroTimeScale, SkipFixedStepHook);
     callbacks.SetFrameHook(kFrameHookPhysicsFirstFixedStep, ResetInterpolatedTransformsHook);
+    callbacks.SetFrameHook(kFrameHookCloth, ClothStepHook);
     callbacks.arrays[2].Register(PhysicsManager::ResetIfSceneEmpty);
 }
 
@@ -186,7 +197,7 @@ void CleanupPhysicsModule()
 {
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     for (int slot : {kFrameHookPhysicsSimulate, kFrameHookPhysicsInterpolation, kFrameHookPhysicsZeroTimeScale,
-                     kFrameHookPhysicsFirstFixedStep})
+                     kFrameHookPhysicsFirstFixedStep, kFrameHookCloth})
         callbacks.SetFrameHook(slot, nullptr);
     callbacks.arrays[2].Unregister(PhysicsManager::ResetIfSceneEmpty);
     RemovePhysicsModuleInterface();
@@ -199,11 +210,18 @@ void CleanupPhysicsModule()
     CollectMaterials(materials, saved);
     RemoveReportSinks();
     ReleaseCharacterControllerManager();
+    // Cloth components that outlive the module let their kit cloths go
+    // before the scenes holding them do.
+    std::vector<Object*> cloths;
+    Object::FindObjectsOfType(int(ClassID::Cloth), &cloths, false);
+    for (Object* cloth : cloths)
+        static_cast<Cloth*>(cloth)->Release();
     PhysicsKit::CloseCooking();
     if (s_PhysicsModule.mainScene)
         s_PhysicsModule.sdk->ReleaseScene(*s_PhysicsModule.mainScene);
     if (s_PhysicsModule.inactiveScene)
         s_PhysicsModule.sdk->ReleaseScene(*s_PhysicsModule.inactiveScene);
+    ReleaseClothScenes();
     PhysicsKit::ReleaseSDK(*s_PhysicsModule.sdk);
     s_PhysicsModule = PhysicsModuleState();
 }
@@ -529,7 +547,9 @@ void PhysicsManager::ApplyDefaultMaterial()
 void PhysicsManager::ResetIfSceneEmpty()
 {
     PhysicsKit::Scene* scene = GetPhysicsScene();
-    if (!scene || scene->GetActorCount() != 0 || scene->GetStaticShapeCount() != 0 || scene->GetJointCount() != 0)
+    // A cloth left in the scene keeps it too: its component points at it.
+    if (!scene || scene->GetActorCount() != 0 || scene->GetStaticShapeCount() != 0 || scene->GetJointCount() != 0 ||
+        PhysicsKit::GetClothCount(*scene) != 0)
         return;
     std::vector<PhysicMaterial*> materials;
     std::vector<PhysicsKit::MaterialDesc> saved;

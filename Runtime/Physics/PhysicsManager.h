@@ -22,6 +22,7 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Memory/List.h"
+#include "Runtime/Core/Memory/dynamic_array.h"
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/RaycastHit.h"
@@ -29,10 +30,12 @@
 struct Ray;
 
 class Rigidbody;
+class SkinnedMeshRenderer;
 class PhysicMaterial;
 namespace PhysicsKit
 {
 struct SweepQueryHit;
+class Scene;
 }
 class Collider;
 
@@ -144,6 +147,12 @@ public:
     void SkipFixedStep();
     void Interpolate();
     void ResetInterpolatedTransforms();
+    // Once per rendered frame: the cloth scenes stepped on job workers and
+    // awaited; where a new skinned cloth lives (ClothStep.cpp).
+    void BeginClothStep();
+    void EndClothStep();
+    PhysicsKit::Scene* ChooseClothScene();
+    float GetSmoothedClothFrameTime() const { return m_SmoothedClothFrameTime; }
     // The contact, trigger and joint-break dispatch after a step
     // (PhysicsReports.cpp).
     void ProcessReports();
@@ -168,6 +177,10 @@ public:
     static void ResetIfSceneEmpty();
 
 private:
+    float m_SmoothedClothFrameTime = 0.0f;
+    int m_ClothJobGroup = -1;
+    dynamic_array<SkinnedMeshRenderer*> m_ClothSkinnedMeshes;
+
     void ApplyKitHeldSettings(float bounceThreshold, float sleepVelocity, float sleepAngularVelocity,
                               float maxAngularVelocity, float minPenetration, const bool present[5]);
     void ResizeLayerMatrix();

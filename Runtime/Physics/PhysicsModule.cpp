@@ -1,6 +1,8 @@
 #include "Runtime/Physics/PhysicsModule.h"
 
 #include "Runtime/Physics/CharacterController.h"
+#include "Runtime/Physics/Cloth.h"
+#include "Runtime/Physics/ClothRenderer.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/Joint.h"
@@ -10,6 +12,7 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PrimitiveColliders.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/SkinnedCloth.h"
 #include "Runtime/Physics/TerrainCollider.h"
 #include "Runtime/Physics/WheelCollider.h"
 
@@ -35,4 +38,7 @@ void RegisterPhysicsModule()
     RegisterWheelColliderClass();
     RegisterConfigurableJointClass();
     RegisterTerrainColliderClass();
+    RegisterClothClasses();
+    RegisterSkinnedClothClass();
+    RegisterClothRendererClass();
 }

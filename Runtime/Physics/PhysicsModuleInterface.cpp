@@ -18,6 +18,7 @@
 #include "Runtime/Physics/PhysicsReports.h"
 #include "Runtime/Physics/PrimitiveColliders.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/SkinnedCloth.h"
 
 // MemoryStream ------------------------------------------------------------------
 
@@ -353,8 +354,14 @@ public:
         PhysicsManager* manager = GetPhysicsManagerPtr();
         gravity = manager ? manager->GetGravity() : Vector3f::zero;
     }
-    // Cloth comes with the cloth components: nothing is kept yet.
-    void SetSkinnedClothVertices(Kavio::Component&, const void*, const void*, const void*, int) override {}
+    void SetSkinnedClothVertices(Kavio::Component& skinnedCloth, const void* positions, const void* normals,
+                                 const void* tangents, int stride) override
+    {
+        if (skinnedCloth.GetClassID() == int(ClassID::SkinnedCloth))
+            static_cast<SkinnedCloth&>(skinnedCloth)
+                .SetUpSkinnedVertices(const_cast<void*>(positions), const_cast<void*>(normals),
+                                      const_cast<void*>(tangents), stride);
+    }
 };
 
 PhysicsModuleInterface* s_Interface = nullptr;

@@ -1,6 +1,7 @@
 #include "Tools/DataFolderWriter/WrittenPhysics.h"
 
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/ConstantForce.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicMaterial.h"
@@ -137,6 +138,41 @@ std::string ColliderStatement(const std::vector<std::string>& w, GameObjectDescr
     return std::string();
 }
 
+std::string ClothStatement(const std::vector<std::string>& w, GameObjectDescription& object, SceneDescription* scene)
+{
+    WrittenClothSettings& cloth = object.physics.cloth;
+    for (size_t i = 1; i < w.size();)
+    {
+        int asset = -1;
+        float* value = w[i] == "bending"      ? &cloth.bending
+                       : w[i] == "damping"    ? &cloth.damping
+                       : w[i] == "thickness"  ? &cloth.thickness
+                       : w[i] == "tearfactor" ? &cloth.tearFactor
+                                              : nullptr;
+        if (value && i + 1 < w.size() && ParseFloat(w[i + 1], *value))
+            i += 2;
+        else if (w[i] == "attach")
+        {
+            cloth.attach = true;
+            ++i;
+        }
+        else if (w[i] == "mesh" && i + 1 < w.size() && scene && (asset = FindSceneAsset(*scene, w[i + 1])) >= 0 &&
+                 scene->sharedAssets[size_t(asset)].classID == int(ClassID::Mesh))
+        {
+            cloth.mesh = asset;
+            i += 2;
+        }
+        else
+            return "a cloth's options are 'mesh ASSET' (a Mesh given before), 'bending X', 'damping X', "
+                   "'thickness X', 'tearfactor X' and 'attach'";
+    }
+    if (cloth.mesh < 0)
+        return "a cloth needs 'mesh ASSET'";
+    cloth.given = true;
+    object.components.push_back(int(ClassID::InteractiveCloth));
+    return std::string();
+}
+
 std::string PhysicMaterialStatement(const std::vector<std::string>& w, SceneDescription* scene)
 {
     if (!scene || scene->sharedAssets.empty() || scene->sharedAssets.back().classID != int(ClassID::PhysicMaterial))
@@ -165,7 +201,7 @@ std::string PhysicMaterialStatement(const std::vector<std::string>& w, SceneDesc
 bool IsPhysicsStatement(const std::string& keyword)
 {
     return keyword == "physics" || keyword == "rigidbody" || keyword == "constantforce" || keyword == "collider" ||
-           keyword == "physicmaterial";
+           keyword == "physicmaterial" || keyword == "cloth";
 }
 
 std::string ReadPhysicsStatement(const std::vector<std::string>& w, GameObjectDescription* object,
@@ -183,6 +219,8 @@ std::string ReadPhysicsStatement(const std::vector<std::string>& w, GameObjectDe
         return "'" + w[0] + "' belongs to a game object";
     if (w[0] == "collider")
         return ColliderStatement(w, *object, scene);
+    if (w[0] == "cloth")
+        return ClothStatement(w, *object, scene);
     return w[0] == "rigidbody" ? RigidbodyStatement(w, *object) : ConstantForceStatement(w, *object);
 }
 
@@ -234,6 +272,24 @@ void FillWrittenPhysics(Object& component, const WrittenPhysicsSettings& setting
     }
     // The classes as the physics module registers them (placeholders of
     // their ids store nothing).
+    if (InteractiveCloth* cloth = dynamic_cast<InteractiveCloth*>(&component))
+    {
+        const WrittenClothSettings& w = settings.cloth;
+        cloth->SetBendingStiffness(w.bending);
+        cloth->SetDamping(w.damping);
+        cloth->SetThickness(w.thickness);
+        cloth->SetTearFactor(w.tearFactor);
+        GameObject* gameObject = cloth->GetGameObjectPtr();
+        Collider* collider = gameObject ? gameObject->QueryComponent<Collider>() : nullptr;
+        if (w.attach && collider)
+        {
+            ClothAttachment attachment;
+            attachment.m_Collider = PPtr<Collider>(collider->GetInstanceID());
+            cloth->GetAttachedColliders().push_back(attachment);
+        }
+        if (w.mesh >= 0 && size_t(w.mesh) < assets.size())
+            cloth->SetMesh(PPtr<Mesh>(assets[size_t(w.mesh)]->GetInstanceID()));
+    }
     if (Rigidbody* body = dynamic_cast<Rigidbody*>(&component))
     {
         body->SetMass(settings.mass);

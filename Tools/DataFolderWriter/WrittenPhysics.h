@@ -20,6 +20,12 @@
 //                   size, a sphere's or capsule's radius, a capsule's height
 //                   and axis (0 x, 1 y, 2 z), the centre, a mesh collider's
 //                   Mesh asset and hull, a trigger, a PhysicMaterial asset
+//   cloth mesh ASSET [bending X] [damping X] [thickness X] [tearfactor X] [attach]
+//                   in an object: an InteractiveCloth of that Mesh asset
+//                   (placed by the object's transform), its bending and
+//                   stretching-free parameters, and with `attach` pinned to
+//                   the object's collider (given before) where its vertices
+//                   lie within the thickness of it
 //   physicmaterial [dynamicfriction X] [staticfriction X] [bounciness X]
 //                  [frictioncombine MODE] [bouncecombine MODE]
 //                   after "asset PhysicMaterial NAME": its values (modes
@@ -60,6 +66,19 @@ struct WrittenPhysicMaterialSettings
     int bounceCombine = 0;
 };
 
+// An object's interactive cloth (given: a "cloth" line came); its mesh by
+// its index in the scene's assets.
+struct WrittenClothSettings
+{
+    bool given = false;
+    int mesh = -1;
+    float bending = 0.0f;
+    float damping = 0.0f;
+    float thickness = 0.2f;
+    float tearFactor = 0.0f;
+    bool attach = false;
+};
+
 struct WrittenPhysicsSettings
 {
     float mass = 1.0f;
@@ -70,6 +89,7 @@ struct WrittenPhysicsSettings
     float torque[3] = {0.0f, 0.0f, 0.0f};
     float relativeTorque[3] = {0.0f, 0.0f, 0.0f};
     WrittenColliderSettings collider;
+    WrittenClothSettings cloth;
 };
 
 struct WrittenPhysicsManagerSettings
@@ -80,7 +100,7 @@ struct WrittenPhysicsManagerSettings
 };
 
 bool IsPhysicsStatement(const std::string& keyword);
-// "rigidbody", "constantforce" and "collider" into the game object (null:
+// "rigidbody", "constantforce", "collider" and "cloth" into the game object (null:
 // none is open), "physics" into the game's settings, "physicmaterial" into
 // the scene's last asset (null scene: none). Empty when used, else the
 // reason.

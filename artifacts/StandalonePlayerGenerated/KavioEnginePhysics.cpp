@@ -378,4 +378,6 @@ void RegisterBindingUnit_KavioEnginePhysics()
     RegisterBindingUnit(KavioEnginePhysicsBindings::kNames, KavioEnginePhysicsBindings::kFunctions);
     KavioEnginePhysicsBindings::RegisterPhysicsQueryCalls();
     KavioEnginePhysicsBindings::RegisterPhysicsJointCalls();
+    KavioEnginePhysicsBindings::RegisterPhysicsVehicleCalls();
+    KavioEnginePhysicsBindings::RegisterPhysicsClothCalls();
 }

@@ -10,4 +10,8 @@ namespace KavioEnginePhysicsBindings
 void RegisterPhysicsQueryCalls();
 // The joints (PhysicsUnitJoints.cpp).
 void RegisterPhysicsJointCalls();
+// The character controller and the wheel collider (PhysicsUnitVehicles.cpp).
+void RegisterPhysicsVehicleCalls();
+// The cloth classes (PhysicsUnitCloth.cpp).
+void RegisterPhysicsClothCalls();
 } // namespace KavioEnginePhysicsBindings

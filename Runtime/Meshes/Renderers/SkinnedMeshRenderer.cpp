@@ -26,6 +26,7 @@
 #include "Runtime/Core/GameObjects/MessageIdentifier.h"
 #include "Runtime/Core/GameObjects/TransferKinds.h"
 #include "Runtime/Core/GameObjects/Transform.h"
+#include "Runtime/Interfaces/PhysicsInterface.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/ModuleRegistry.h"
@@ -873,12 +874,42 @@ void SkinnedMeshRenderer::UpdateAllSkinnedMeshes(int mode, dynamic_array<Skinned
         record.ReleaseBuffers();
     if (mode == 0)
     {
-        // The cloth's input operation belongs to the physics module, which
-        // is not part of this runtime yet: the skinned vertices wait in each
-        // renderer's CPU skin buffer.
+        // Each cloth takes its renderer's freshly skinned vertices from the
+        // CPU skin buffer before the cloth jobs run.
+        PhysicsInterface* physics = GetPhysicsInterface();
+        for (size_t i = 0; i < processed.size() && physics; ++i)
+        {
+            SkinnedMeshRenderer& r = *processed[i];
+            const SkinningRecord& record = records[i];
+            if (!r.m_Cloth || r.m_CPUSkinBuffer.empty())
+                continue;
+            uint8_t* base = r.m_CPUSkinBuffer.data();
+            physics->SetSkinnedClothVertices(*static_cast<Kavio::Component*>(r.m_Cloth), base,
+                                             record.hasNormals ? base + record.normalOffset : nullptr,
+                                             record.hasTangents ? base + record.tangentOffset : nullptr,
+                                             int(record.sourceStride));
+        }
     }
     if (out)
         out->assign(processed.data(), processed.data() + processed.size());
+}
+
+void SkinnedMeshRenderer::CopyClothSkinningResults(const dynamic_array<SkinnedMeshRenderer*>& list)
+{
+    for (SkinnedMeshRenderer* r : list)
+    {
+        if (!r || !r->m_Cloth || !r->m_VBO || r->m_CPUSkinBuffer.empty() || !r->m_CachedMesh)
+            continue;
+        VertexStreamData stream;
+        if (!r->m_VBO->MapVertexStream(stream, 0))
+            continue;
+        // The skin buffer has the skinned stream's layout: stream 0's stride.
+        const size_t bytes =
+            std::min(r->m_CPUSkinBuffer.size(), size_t(std::max(stream.stride, 0)) * size_t(std::max(stream.vertexCount, 0)));
+        std::memcpy(stream.buffer, r->m_CPUSkinBuffer.data(), bytes);
+        r->m_VBO->UnmapVertexStream(0);
+        r->m_SkinPending = false;
+    }
 }
 
 void SkinnedMeshRenderer::Render(int subsetIndex, const VertexChannelBindings& channels)

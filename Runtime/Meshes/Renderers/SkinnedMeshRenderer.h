@@ -130,6 +130,9 @@ public:
     bool CalculateBoneBasedBounds(AABB& out);
     void BakeMesh(Mesh& target);
     static void UpdateAllSkinnedMeshes(int mode, dynamic_array<SkinnedMeshRenderer*>* out = nullptr);
+    // After the cloth step: each listed renderer's CPU skin buffer (its
+    // cloth's written-back vertices) into its vertex buffer for drawing.
+    static void CopyClothSkinningResults(const dynamic_array<SkinnedMeshRenderer*>& list);
 
     bool IsVisible() const { return m_Visible; }
     bool IsInVisibleList() const { return m_VisibleNode.IsInList(); }

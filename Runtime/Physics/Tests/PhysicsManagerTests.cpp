@@ -198,9 +198,8 @@ TEST_F(PhysicsTest, TheModuleInstallsItsFrameHooksAndTheZeroTimeStepDetectsConta
 {
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     for (int slot : {kFrameHookPhysicsZeroTimeScale, kFrameHookPhysicsFirstFixedStep, kFrameHookPhysicsSimulate,
-                     kFrameHookPhysicsInterpolation})
+                     kFrameHookPhysicsInterpolation, kFrameHookCloth})
         EXPECT_NE(callbacks.GetFrameHook(slot), nullptr) << slot;
-    EXPECT_EQ(callbacks.GetFrameHook(kFrameHookCloth), nullptr);
 
     struct Sink : PhysicsKit::ContactReport
     {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "Runtime/Core/Math/VectorFunctions.h"
+#include "Runtime/Core/Objects/ModuleRegistry.h"
 #include "Runtime/Physics/Tests/PhysicsTestFixture.h"
 
 namespace physics_step_tests

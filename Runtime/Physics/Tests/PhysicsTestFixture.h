@@ -51,10 +51,12 @@ public:
     float GetFixedDeltaTime() override { return fixedDelta; }
     double GetFixedTime() override { return fixed; }
     float GetInverseDeltaTime() override { return inverseDelta; }
+    float GetDeltaTime() override { return delta; }
     double active = 0.0;
     double fixed = 0.0;
     float fixedDelta = 0.02f;
     float inverseDelta = 50.0f;
+    float delta = 0.02f;
 };
 
 // One message the probe component (class 17, a placeholder Component) got:

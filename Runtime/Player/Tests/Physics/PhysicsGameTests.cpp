@@ -262,3 +262,69 @@ TEST(PhysicsGameTest, AScriptCastsRaysAndSweepsAndDrivesABody)
     ASSERT_EQ(driven.size(), 1u) << log;
     EXPECT_NEAR(std::stof(driven[0]), 30.0f + 2.0f * 0.02f * 20.0f, 1e-4f);
 }
+
+// A written 4 x 4 cloth of spacing 0.1 at height 2, pinned along its first
+// row to a thin box collider on its own object ("collider" then "cloth ...
+// attach" lines), played for 150 fixed steps of 0.02 s: the pinned row is
+// where the transform put it, every other row hangs below it, r x 0.1 down
+// within a fifth.
+TEST(PhysicsGameTest, AWrittenClothHangsFromItsPinnedRow)
+{
+    playedframe::GameFolder folder("physics_cloth");
+    std::ostringstream mesh;
+    mesh << "asset Mesh Sheet\n  vertices";
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            mesh << " " << c * 0.1f << " 0 " << r * 0.1f;
+    mesh << "\n  normals";
+    for (int i = 0; i < 16; ++i)
+        mesh << " 0 1 0";
+    mesh << "\n  triangles";
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+        {
+            const int a = r * 4 + c;
+            mesh << " " << a << " " << a + 4 << " " << a + 1 << " " << a + 1 << " " << a + 4 << " " << a + 5;
+        }
+    mesh << "\n";
+    const std::string game = "product PhysicsCloth\n"
+                             "assembly PhysicsGame.dll\n"
+                             "script ClothProbe PhysicsGame.dll\n"
+                             "scene mainData Assets/Scenes/Cloth.scene shared sharedassets0.assets\n" +
+                             mesh.str() +
+                             "object Flag position 0 2 0\n"
+                             "  collider box size 0.5 0.02 0.02 center 0.15 0 0\n"
+                             "  cloth mesh Sheet damping 0.1 thickness 0.02 attach\n"
+                             "object Probe\n"
+                             "  behaviour ClothProbe\n";
+    ASSERT_NO_FATAL_FAILURE(folder.WriteGame(game, {KAVIO_TEST_ENGINE_ASSEMBLY, KAVIO_TEST_PHYSICS_SCRIPTS},
+                                             KAVIO_TEST_RUNTIME_LIBRARY, KAVIO_TEST_PLAYER,
+                                             [](DataFolderDescription&) {}));
+    ASSERT_EQ(folder.Play({"-batchmode"}), 0) << folder.Logs();
+    const std::string log = folder.Logs();
+    std::map<int, Position> vertices;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+    {
+        std::istringstream words(line);
+        std::string tag;
+        int index = -1;
+        Position p;
+        if (words >> tag >> index >> p.x >> p.y >> p.z && tag == "ClothProbe:")
+            vertices[index] = p;
+    }
+    ASSERT_EQ(vertices.size(), 16u) << log;
+    for (int c = 0; c < 4; ++c)
+    {
+        EXPECT_EQ(vertices[c].x, c * 0.1f) << c;
+        EXPECT_EQ(vertices[c].y, 2.0f) << c;
+        EXPECT_EQ(vertices[c].z, 0.0f) << c;
+    }
+    for (int r = 1; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+        {
+            const float drop = 2.0f - vertices[r * 4 + c].y;
+            EXPECT_GT(drop, r * 0.1f * 0.95f) << r << " " << c;
+            EXPECT_LT(drop, r * 0.1f * 1.2f) << r << " " << c;
+        }
+}

@@ -19,6 +19,7 @@
 #include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
 #include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
 #include "artifacts/StandalonePlayerGenerated/Tests/BindingTestHost.h"
+#include "Runtime/Physics/PhysicsManager.h"
 
 using namespace BindingTestHost;
 
@@ -85,8 +86,32 @@ const std::pair<const char*, const char*> kCalls[] = {
      "INTERNAL_set_slerpDrive get_projectionMode set_projectionMode get_projectionDistance "
      "set_projectionDistance get_projectionAngle set_projectionAngle get_configuredInWorldSpace "
      "set_configuredInWorldSpace get_swapBodies set_swapBodies"},
+    {"CharacterController",
+     "INTERNAL_CALL_SimpleMove INTERNAL_CALL_Move get_isGrounded INTERNAL_get_velocity get_collisionFlags "
+     "get_radius set_radius get_height set_height INTERNAL_get_center INTERNAL_set_center get_slopeLimit "
+     "set_slopeLimit get_stepOffset set_stepOffset get_detectCollisions set_detectCollisions"},
+    {"WheelCollider",
+     "INTERNAL_get_center INTERNAL_set_center get_radius set_radius get_suspensionDistance "
+     "set_suspensionDistance INTERNAL_get_suspensionSpring INTERNAL_set_suspensionSpring get_mass set_mass "
+     "INTERNAL_get_forwardFriction INTERNAL_set_forwardFriction INTERNAL_get_sidewaysFriction "
+     "INTERNAL_set_sidewaysFriction get_motorTorque set_motorTorque get_brakeTorque set_brakeTorque "
+     "get_steerAngle set_steerAngle get_isGrounded GetGroundHit get_rpm"},
+    {"Cloth",
+     "get_bendingStiffness set_bendingStiffness get_stretchingStiffness set_stretchingStiffness get_damping "
+     "set_damping get_thickness set_thickness INTERNAL_get_externalAcceleration INTERNAL_set_externalAcceleration "
+     "INTERNAL_get_randomAcceleration INTERNAL_set_randomAcceleration get_useGravity set_useGravity "
+     "get_selfCollision set_selfCollision get_enabled set_enabled get_vertices get_normals"},
+    {"InteractiveCloth",
+     "get_mesh set_mesh get_friction set_friction get_density set_density get_pressure set_pressure "
+     "get_collisionResponse set_collisionResponse get_tearFactor set_tearFactor get_attachmentTearFactor "
+     "set_attachmentTearFactor get_attachmentResponse set_attachmentResponse get_isTeared "
+     "INTERNAL_CALL_AddForceAtPosition AttachToCollider DetachFromCollider"},
+    {"SkinnedCloth",
+     "get_coefficients set_coefficients get_worldVelocityScale set_worldVelocityScale get_worldAccelerationScale "
+     "set_worldAccelerationScale SetEnabledFading"},
+    {"ClothRenderer", "get_pauseWhenNotVisible set_pauseWhenNotVisible"},
 };
-constexpr int kCallCount = 27 + 62 + 1 + 16 + 14 + 8 + 16 + 56;
+constexpr int kCallCount = 27 + 62 + 1 + 16 + 14 + 8 + 16 + 56 + 17 + 23 + 20 + 20 + 7 + 2;
 
 void CountRegistered(const char* name, const void*, void* counts)
 {
@@ -99,9 +124,9 @@ std::string ClassOf(const std::string& name)
     return name.substr(start, name.find("::") - start);
 }
 
-void ExpectCheck(const char* check)
+void ExpectCheck(const char* check, const char* className = "PhysicsTests.Checks")
 {
-    const CallResult result = CallStatic("PhysicsTests.Checks", check);
+    const CallResult result = CallStatic(className, check);
     ASSERT_TRUE(result.found) << check << ": " << result.exceptionType;
     EXPECT_FALSE(result.Threw()) << check << ": " << result.exceptionType << " " << result.exceptionMessage;
     EXPECT_EQ(result.text, "") << check;
@@ -179,4 +204,90 @@ TEST(PhysicsScripting, ABodysCallsStoreTheirValuesAndADestroyedBodyRaises)
     ASSERT_TRUE(IsStarted()) << StartError();
     ExpectCheck("BodiesKeepTheirSettings");
     ExpectCheck("EveryCallOnADestroyedBodyRaises");
+}
+
+TEST(PhysicsScripting, AControllerMovesOntoASlabAndKeepsItsSettings)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    ScopedLogRecorder log;
+    ExpectCheck("ACapsuleMovesOntoASlab", "PhysicsTests.VehicleChecks");
+    ExpectCheck("EveryCallOnADestroyedControllerRaises", "PhysicsTests.VehicleChecks");
+    int triggerErrors = 0;
+    for (const ScopedLogRecorder::Entry& entry : log.Entries())
+        triggerErrors += entry.text.rfind("A Character Controller cannot be a trigger.", 0) == 0;
+    EXPECT_EQ(triggerErrors, 1);
+}
+
+TEST(PhysicsScripting, AWheelCrossesItsCurvesAndFillsItsHitWhereTheRuntimeSays)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    ScopedLogRecorder log;
+    ExpectCheck("AWheelKeepsItsSettings", "PhysicsTests.VehicleChecks");
+    PhysicsManager* manager = GetPhysicsManagerPtr();
+    ASSERT_NE(manager, nullptr);
+    for (int i = 0; i < 5; ++i)
+        manager->FixedUpdate();
+    ExpectCheck("AWheelStandsOnTheGround", "PhysicsTests.VehicleChecks");
+    ExpectCheck("AWheelWithoutABodyReadsZero", "PhysicsTests.VehicleChecks");
+    int bodyErrors = 0;
+    for (const ScopedLogRecorder::Entry& entry : log.Entries())
+        bodyErrors += entry.text.rfind("WheelCollider requires an attached Rigidbody to function.", 0) == 0;
+    EXPECT_GE(bodyErrors, 1);
+}
+
+TEST(PhysicsScripting, AClothKeepsItsParametersAndTheRoomForTearing)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    ScopedLogRecorder log;
+    ExpectCheck("AClothKeepsItsParametersAndItsRoom", "PhysicsTests.ClothChecks");
+    int refused = 0;
+    for (const ScopedLogRecorder::Entry& entry : log.Entries())
+        refused += entry.text.rfind("value must be greater than 0", 0) == 0;
+    EXPECT_EQ(refused, 1);
+}
+
+TEST(PhysicsScripting, ASkinnedClothRefusesCoefficientsOfTheWrongCount)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    ScopedLogRecorder log;
+    ExpectCheck("ASkinnedClothRefusesAWrongCount", "PhysicsTests.ClothChecks");
+    int refused = 0;
+    for (const ScopedLogRecorder::Entry& entry : log.Entries())
+        refused += entry.text.rfind("Number of coefficients must match number of vertices!", 0) == 0;
+    EXPECT_EQ(refused, 1);
+}
+
+// Every 3D physics pair, counted from the classes' lists: the 355 calls of
+// the classes above (Physics 27, Rigidbody 62, RaycastHit 1, the joints 110,
+// CharacterController 17, WheelCollider 23, the cloth classes 49) and of
+// the constant force (8), the physic material (17), the collider classes
+// (Collider 12 with its ray test, the primitive, ray, mesh and terrain
+// colliders 28) and the contact point's lookup (1), each declared and
+// registered once.
+TEST(PhysicsRegistration, AllThreeHundredAndFiftyFivePhysicsPairsAreDeclaredAndRegistered)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    const CallResult walk = CallStatic("FrameTests.RegistrationWalk", "DeclaredInternalCalls");
+    ASSERT_FALSE(walk.Threw()) << walk.exceptionMessage;
+    MonoArray* array = reinterpret_cast<MonoArray*>(walk.object);
+    std::set<std::string> declared;
+    for (int i = 0; i < Scripting::GetArrayLength(array); ++i)
+        declared.insert(Scripting::ToStdString(reinterpret_cast<MonoString*>(Scripting::GetArrayElementRef(array, i))));
+    std::map<std::string, int> registered;
+    ForEachScriptingBinding(&CountRegistered, &registered);
+    ForEachAddedInternalCall(&CountRegistered, &registered);
+    std::set<std::string> classes = {"ConstantForce", "PhysicMaterial", "Collider", "ContactPoint", "BoxCollider",
+                                     "SphereCollider", "CapsuleCollider", "RaycastCollider", "MeshCollider",
+                                     "TerrainCollider"};
+    for (const auto& entry : kCalls)
+        classes.insert(entry.first);
+    int pairs = 0;
+    for (const auto& [name, count] : registered)
+        if (count > 0 && classes.count(ClassOf(name)))
+        {
+            ++pairs;
+            EXPECT_EQ(count, 1) << name;
+            EXPECT_TRUE(declared.count(name)) << name << " is registered but not declared";
+        }
+    EXPECT_EQ(pairs, 355);
 }
