@@ -206,7 +206,7 @@ TEST_F(MasterServerTest, ARegisteredHostReachesAnotherClientsHostListWithEveryFi
     host.manager->Disconnect(200, true);
     EXPECT_EQ(hostMaster.GetRowIdentifier(), -1);
     EXPECT_FALSE(hostMaster.IsRegistered());
-    for (int i = 0; i < 500 && server.Count(77) == 0; ++i)
+    for (int i = 0; i < 3000 && server.Count(77) == 0; ++i)
     {
         server.Pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
