@@ -126,6 +126,12 @@ public:
     RuntimeAnimatorController* GetRuntimeAnimatorController() const;
     void SetAvatar(Avatar* avatar);
     void SetRuntimeAnimatorController(RuntimeAnimatorController* controller);
+    // Tools: the stored references, set without binding.
+    void SetStoredReferences(int controllerInstanceID, int avatarInstanceID)
+    {
+        m_Controller.SetInstanceID(controllerInstanceID);
+        m_Avatar.SetInstanceID(avatarInstanceID);
+    }
     int GetCullingMode() const { return m_CullingMode; }
     void SetCullingMode(int mode);
     int GetUpdateMode() const { return m_UpdateMode; }

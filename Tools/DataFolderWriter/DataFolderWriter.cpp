@@ -1180,6 +1180,7 @@ bool AddGameObjects(FileBuilder& sceneFile, const DataFolderDescription& descrip
             FillWrittenAudio(*component, desc.audio, assets);
             FillWrittenPhysics2D(*component, desc.physics2d, madeOfClass[classID]);
             FillWrittenLegacyAnimation(*component, desc.legacyAnimation, assets);
+            FillWrittenAnimator(*component, desc.animator, assets);
             FillWrittenNavigation(*component, desc.navigation);
             FillWrittenEffects(*component, desc.effects, assets);
             FillWrittenText(*component, desc.text, madeOfClass[classID]++, assets);
