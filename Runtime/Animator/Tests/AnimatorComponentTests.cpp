@@ -232,6 +232,20 @@ TEST_F(AnimatorTest, AtTimeScaleZeroOnlyUnscaledAnimatorsAdvance)
     EXPECT_NEAR(0.2f, Local(*child).x, kTolerance);
 }
 
+TEST_F(AnimatorTest, APhysicsAnimatorAdvancesByTheFixedStepInTheFixedHooksOnly)
+{
+    Animator& animator = AddAnimator(*m_Root, Controller({Moving("Slide", "A", 1.0f)}));
+    animator.SetUpdateMode(Animator::kUpdateAnimatePhysics);
+    Frame(0.5f);
+    EXPECT_EQ(0.0f, Local(*m_A).x);
+    for (int step = 0; step < 5; ++step)
+    {
+        AnimatorManager::FixedStateMachineHook();
+        AnimatorManager::FixedOutputHook();
+    }
+    EXPECT_NEAR(0.1f, Local(*m_A).x, kTolerance);
+}
+
 // ---- IK callbacks ---------------------------------------------------------------------
 
 // A T-posed body of the 24 bones under `root`, each transform named as its
@@ -278,6 +292,29 @@ TEST_F(AnimatorTest, AnIKLayerSendsOnAnimatorIKWithItsIndexOnceAFrameToObjectsTh
     Frame(0.1f);
     Frame(0.1f);
     EXPECT_EQ((std::vector<int> {1, 1}), BodyProbe::ik);
+    // A humanoid has root motion: the body is handed it once a frame.
+    EXPECT_EQ(3u, BodyProbe::moves.size());
+}
+
+// The IK handler of the first animator destroys the second while the output
+// pass runs: the second is left out of the rest of the pass.
+TEST_F(AnimatorTest, AnAnimatorDestroyedByAnIKHandlerIsLeftOutOfTheRestOfThePass)
+{
+    Kavio::GameObject* body = Node("Body", nullptr);
+    Avatar* avatar = HumanAvatar(*body);
+    BodyProbe& probe = *static_cast<BodyProbe*>(AddComponent(*body, 54));
+    probe.mask = 0x80;
+    body->RefreshMessageMask();
+    AddAnimator(*body, Controller({Moving("L0", "Hips", 1.0f)}, {true}), avatar);
+    Animator& doomed = AddAnimator(*m_Root, Controller({Moving("Slide", "A", 2.0f)}));
+    probe.onIK = [&] { DestroyObjectChecked(&doomed, true); };
+    Frame(0.25f);
+    EXPECT_EQ((std::vector<int> {0}), BodyProbe::ik);
+    EXPECT_EQ(0.0f, Local(*m_A).x) << "its write job never ran";
+    EXPECT_EQ(1u, GetAnimatorManager()->GetNormalList().size());
+    probe.onIK = nullptr;
+    Frame(0.25f);
+    EXPECT_EQ(2u, BodyProbe::ik.size());
 }
 
 // ---- Sampling -------------------------------------------------------------------------
