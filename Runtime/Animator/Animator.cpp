@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Animator/AnimatorManager.h"
 #include "Runtime/Animator/Avatar.h"
@@ -612,10 +613,36 @@ void Animator::FireAnimationEvents()
         AnimationClip* clip = clips[size_t(record.m_ClipIndex)].Resolve();
         if (!clip || !clip->HasEvents())
             continue;
-        if (record.m_Reverse)
-            clip->FireAnimationEvents(record.m_Time, record.m_PreviousTime, *this);
+        const float from = record.m_Reverse ? record.m_Time : record.m_PreviousTime;
+        const float to = record.m_Reverse ? record.m_PreviousTime : record.m_Time;
+        if (from == to)
+            continue;
+        // The window's events as the clip fires them, copied first (a
+        // handler may change the clip's list); a handler that leaves the
+        // animator unbound stops the remaining ones.
+        std::vector<AnimationEvent> window;
+        const AnimationClip::Events& events = clip->GetEvents();
+        if (from < to)
+        {
+            for (const AnimationEvent& event : events)
+                if ((from == 0.0f && event.time == 0.0f) || (from < event.time && event.time <= to))
+                    window.push_back(event);
+        }
         else
-            clip->FireAnimationEvents(record.m_PreviousTime, record.m_Time, *this);
+        {
+            for (const AnimationEvent& event : events)
+                if (event.time > from)
+                    window.push_back(event);
+            for (const AnimationEvent& event : events)
+                if (event.time <= to)
+                    window.push_back(event);
+        }
+        for (AnimationEvent& event : window)
+        {
+            if (!IsInitialized())
+                return;
+            FireAnimationEvent(event, nullptr, *this);
+        }
     }
 }
 
