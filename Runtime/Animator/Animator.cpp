@@ -33,6 +33,10 @@ void RemoveAnimatorBindingInterface();
 namespace
 {
 constexpr UInt32 kSamplingChunkSize = 262144;
+// The first chunk of a binding; a binding that outgrows it is made again in
+// one chunk of four times the size, up to the largest.
+constexpr UInt32 kFirstBindingChunk = 16384;
+constexpr UInt32 kLargestBindingChunk = 256u << 20;
 constexpr uint32_t kOnAnimatorMoveMaskBit = 0x40;
 
 float4 ToFloat4(const Vector3f& v, float w)
@@ -100,8 +104,8 @@ void CleanupClass_Animator()
 
 Animator::Animator(MemoryLabel label, ObjectCreationMode creationMode)
     : Behaviour(label, creationMode),
-      m_Allocator(kMemAnimation),
-      m_EmptyAvatarAllocator(1024),
+      m_Allocator(kFirstBindingChunk),
+      m_EmptyAvatarAllocator(4096),
       m_SamplingAllocator(kSamplingChunkSize),
       m_AvatarUser(this),
       m_ControllerUser(this)
@@ -282,21 +286,35 @@ void Animator::Bind()
     Kavio::GameObject* gameObject = GetGameObjectPtr();
     if (!gameObject || !gameObject->IsActive())
         return;
-    ClearBindings();
-    const AvatarConstant* avatarConstant = nullptr;
-    if (Avatar* avatar = GetAvatar())
+    for (UInt32 reserve = kFirstBindingChunk;; reserve *= 4)
     {
-        avatarConstant = avatar->GetAsset();
-        avatar->AttachUser(m_AvatarUser);
-    }
-    BindAvatar(avatarConstant, m_Allocator, m_Bindings);
-    if (RuntimeAnimatorController* controller = GetRuntimeAnimatorController())
-    {
-        controller->AttachUser(m_ControllerUser);
-        const ControllerConstant* constant = controller->GetAsset();
-        const AnimationSetBindings* set = controller->GetAnimationSetBindings();
-        if (constant && set && !BindController(*constant, *set, m_Allocator, m_Bindings))
+        ClearBindings();
+        m_Allocator.Reserve(reserve);
+        const AvatarConstant* avatarConstant = nullptr;
+        if (Avatar* avatar = GetAvatar())
+        {
+            avatarConstant = avatar->GetAsset();
+            avatar->AttachUser(m_AvatarUser);
+        }
+        BindAvatar(avatarConstant, m_Allocator, m_Bindings);
+        if (RuntimeAnimatorController* controller = GetRuntimeAnimatorController())
+        {
+            controller->AttachUser(m_ControllerUser);
+            const ControllerConstant* constant = controller->GetAsset();
+            const AnimationSetBindings* set = controller->GetAnimationSetBindings();
+            if (constant && set && !BindController(*constant, *set, m_Allocator, m_Bindings))
+            {
+                ClearBindings();
+                return;
+            }
+        }
+        if (m_Allocator.GetChunkCount() <= 1)
+            return;
+        if (reserve >= kLargestBindingChunk)
+        {
             ClearBindings();
+            return;
+        }
     }
 }
 
@@ -375,6 +393,8 @@ void Animator::ClearBindingSet(AnimatorBindingSet& set, BlobAllocator& allocator
     if (set.ownsAvatarConstant)
         (&set == &m_Bindings ? m_EmptyAvatarAllocator : m_SamplingAllocator).ReleaseAll();
     set = AnimatorBindingSet();
+    if (&allocator == &m_Allocator)
+        m_Allocator.ReleaseAll();
 }
 
 bool Animator::EnsureBound()
@@ -595,14 +615,20 @@ void Animator::FireAnimationEvents()
 {
     if (!m_FireEvents || !IsInitialized())
         return;
+    const ControllerWorkspace& workspace = *m_Bindings.controllerWorkspace;
     RuntimeAnimatorController* controller = GetRuntimeAnimatorController();
-    if (!controller)
+    if (!controller || workspace.m_ClipCount == 0)
         return;
-    AnimationClipVector clips;
-    controller->GetAnimationClips(clips);
+    // A plain controller's own list is read in place (this runs for every
+    // animator every frame); others give a copy.
+    AnimationClipVector copy;
+    if (controller->GetClassID() != int(ClassID::AnimatorController))
+        controller->GetAnimationClips(copy);
+    const AnimationClipVector& clips = controller->GetClassID() == int(ClassID::AnimatorController)
+                                           ? static_cast<AnimatorController*>(controller)->GetClipList()
+                                           : copy;
     // The records are copied: a handler may clear the bindings (and the
     // workspace with them).
-    const ControllerWorkspace& workspace = *m_Bindings.controllerWorkspace;
     const std::vector<EvaluatedClip> evaluated(workspace.m_Clips, workspace.m_Clips + workspace.m_ClipCount);
     for (const EvaluatedClip& record : evaluated)
     {

@@ -112,6 +112,8 @@ public:
     // Binding.
     void Bind();
     void ClearBindings();
+    // Whether the main set's blobs lie in one chunk (tests).
+    int GetBindingChunkCount() const { return m_Allocator.GetChunkCount(); }
     void Rebind();
     bool IsInitialized() const { return m_Bindings.state && m_Bindings.controllerMemory; }
     bool EnsureBound();
@@ -209,7 +211,10 @@ private:
     int m_NormalListIndex = -1;
     int m_FixedListIndex = -1;
     bool m_Visible = false;
-    LabelledBlobAllocator m_Allocator;
+    // The main binding set's blobs. One chunk holds them all: their records
+    // reach their arrays through 32-bit offsets, which separate heap blocks
+    // may lie beyond.
+    ChainedBlockAllocator m_Allocator;
     ChainedBlockAllocator m_EmptyAvatarAllocator; // the constant of an animator without avatar
     AnimatorBindingSet m_Bindings;
     ChainedBlockAllocator m_SamplingAllocator;

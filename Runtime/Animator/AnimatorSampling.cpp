@@ -26,6 +26,9 @@
 
 namespace
 {
+constexpr UInt32 kFirstSampleChunk = 262144;
+constexpr UInt32 kLargestSampleChunk = 256u << 20;
+
 // A controller of one layer whose one state loops the clip.
 ControllerConstant* BuildSingleClipController(AnimationClip& clip, BlobAllocator& allocator)
 {
@@ -101,22 +104,35 @@ bool Animator::SampleAnimation(AnimationClip& clip, float time)
     Kavio::GameObject* gameObject = GetGameObjectPtr();
     if (!gameObject || !gameObject->IsActive())
         return false;
-    ResetSamplingContext();
     AnimatorBindingSet& set = m_SamplingBindings;
     const Avatar* avatar = GetAvatar();
-    BindAvatar(avatar ? avatar->GetAsset() : nullptr, m_SamplingAllocator, set);
     const ClipMuscleConstant* muscle = clip.GetMuscleClip();
-    if (!muscle || !set.state)
-        return false; // the neutral human pose is the avatar's
-    ControllerConstant* controller = BuildSingleClipController(clip, m_SamplingAllocator);
-    if (!controller)
-        return false;
-    const AnimationSetBindings* bindings =
-        BuildAnimationSetBindings(controller, {PPtr<AnimationClip>(&clip)}, m_SamplingAllocator);
-    if (!bindings || !BindController(*controller, *bindings, m_SamplingAllocator, set))
+    const AnimationSetBindings* bindings = nullptr;
+    // Everything of one sample in one chunk (records reach their arrays by
+    // 32-bit offsets): a sample that outgrows the chunk is made again in a
+    // larger one.
+    for (UInt32 reserve = kFirstSampleChunk;; reserve *= 4)
     {
         ResetSamplingContext();
-        return false;
+        m_SamplingAllocator.Reserve(reserve);
+        BindAvatar(avatar ? avatar->GetAsset() : nullptr, m_SamplingAllocator, set);
+        if (!muscle || !set.state)
+            return false; // the neutral human pose is the avatar's
+        ControllerConstant* controller = BuildSingleClipController(clip, m_SamplingAllocator);
+        bindings = controller ? BuildAnimationSetBindings(controller, {PPtr<AnimationClip>(&clip)}, m_SamplingAllocator)
+                              : nullptr;
+        if (!bindings || !BindController(*controller, *bindings, m_SamplingAllocator, set))
+        {
+            ResetSamplingContext();
+            return false;
+        }
+        if (m_SamplingAllocator.GetChunkCount() <= 1)
+            break;
+        if (reserve >= kLargestSampleChunk)
+        {
+            ResetSamplingContext();
+            return false;
+        }
     }
     const ControllerBindingConstant& binding = *bindings->m_Binding;
     if (binding.m_LayerCount < 1 || binding.m_LayerClipCounts[0] < 1 || !set.clipMemories->m_Memories[0][0])

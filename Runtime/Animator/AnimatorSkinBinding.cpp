@@ -22,26 +22,25 @@
 
 namespace
 {
-Matrix4x4f MatrixOf(const SkeletonPose& pose, int32_t node)
+// The node's global TRS matrix, the identity for a node outside the pose.
+inline void MatrixOf(const SkeletonPose& pose, int32_t node, Matrix4x4f& m)
 {
-    Matrix4x4f m;
     if (node < 0 || UInt32(node) >= pose.m_Count)
     {
         m.SetIdentity();
-        return m;
+        return;
     }
     const xform& x = pose.m_X[node];
     const float d = x.q.x * x.q.x + x.q.y * x.q.y + x.q.z * x.q.z + x.q.w * x.q.w;
     const float r = d > 0.0f ? 1.0f / std::sqrt(d) : 0.0f;
     const Quaternionf q = d > 0.0f ? Quaternionf(x.q.x * r, x.q.y * r, x.q.z * r, x.q.w * r) : Quaternionf();
     m.SetTRS(Vector3f(x.t.x, x.t.y, x.t.z), q, Vector3f(x.s.x, x.s.y, x.s.z));
-    return m;
 }
 
 void MatricesOf(const SkeletonPose& pose, const int32_t* nodes, int count, Matrix4x4f* out)
 {
     for (int i = 0; i < count; ++i)
-        out[i] = MatrixOf(pose, nodes[i]);
+        MatrixOf(pose, nodes[i], out[i]);
 }
 
 class AnimatorSkinBinding : public AnimatorBindingInterface
@@ -71,7 +70,10 @@ public:
         if (!skeleton)
             return false;
         // The default pose placed at the animator's transform.
-        LabelledBlobAllocator allocator(kMemAnimation);
+        // Both poses in one chunk: a pose reaches its transforms by a 32-bit
+        // offset.
+        ChainedBlockAllocator allocator;
+        allocator.Reserve(UInt32(2 * (sizeof(SkeletonPose) + skeleton->m_Count * sizeof(xform)) + 256));
         SkeletonPose* local = CreateSkeletonPose(*skeleton, allocator);
         SkeletonPose* global = CreateSkeletonPose(*skeleton, allocator);
         if (!local || !global)
@@ -102,12 +104,14 @@ public:
         const SkeletonPose* pose = static_cast<const SkeletonPose*>(job.skeletonPose);
         if (!pose || !job.skinningMatrices)
             return;
+        // Each bone's matrix straight into the record, then root x bone x
+        // bind pose in place.
         for (int i = 0; i < job.boneCount; ++i)
         {
-            const Matrix4x4f bone = MatrixOf(*pose, job.skeletonIndices[i]);
-            Matrix4x4f rooted;
-            MultiplyMatrices4x4(&bone, &job.rootMatrix, &rooted); // root x bone
-            MultiplyMatrices4x4(&job.bindPoses[i], &rooted, &job.skinningMatrices[i]);
+            Matrix4x4f& out = job.skinningMatrices[i];
+            MatrixOf(*pose, job.skeletonIndices[i], out);
+            MultiplyMatrices4x4(&out, &job.rootMatrix, &out);
+            MultiplyMatrices4x4(&job.bindPoses[i], &out, &out);
         }
     }
 

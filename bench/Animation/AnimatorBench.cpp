@@ -279,13 +279,14 @@ struct BonePoses
 {
     static constexpr int kPoses = 1000;
     static constexpr int kBones = 64;
-    LabelledBlobAllocator allocator {kMemAnimation};
+    ChainedBlockAllocator allocator;
     std::vector<SkeletonPose*> poses;
     std::vector<int32_t> nodes;
     std::vector<Matrix4x4f> bindPoses;
     std::vector<Matrix4x4f> out;
     BonePoses() : nodes(kBones), bindPoses(kBones), out(size_t(kPoses) * kBones)
     {
+        allocator.Reserve(UInt32(kPoses * (sizeof(SkeletonPose) + kBones * sizeof(xform) + 64)));
         for (int b = 0; b < kBones; ++b)
         {
             nodes[size_t(b)] = b;
@@ -305,9 +306,15 @@ struct BonePoses
     }
 };
 
-void BM_BoneMatrixJob(benchmark::State& state)
+BonePoses& Poses()
 {
     static BonePoses s_Poses;
+    return s_Poses;
+}
+
+void BM_BoneMatrixJob(benchmark::State& state)
+{
+    BonePoses& s_Poses = Poses();
     AnimatorBindingInterface& binding = *GetAnimatorBindingInterface();
     for (auto _ : state)
         for (int p = 0; p < BonePoses::kPoses; ++p)
@@ -360,6 +367,8 @@ int main(int argc, char** argv)
     RunClassStartup(startup);
     CallPostInitializeClassCallbacks();
     SetTimeInterface(&s_Clock);
+    // Made before the many rigs of the other benchmarks exist.
+    Poses();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -417,6 +417,24 @@ TEST_F(AnimatorTest, SkinBonesBindOnlyToAnOptimizedAnimatorAndReportAMissingBone
     EXPECT_NEAR(0.0f, m[1].Get(1, 3), kTolerance);
 }
 
+// The binding set's records reach their arrays through 32-bit offsets, so
+// every blob of one binding lies in one chunk; a binding that outgrows the
+// first chunk is made again in a larger one.
+TEST_F(AnimatorTest, ABindingTooLargeForTheFirstChunkIsMadeAgainInOneChunk)
+{
+    AnimationClip* clip = NewClip("Crowd");
+    for (int i = 0; i < 300; ++i)
+    {
+        Node(("P" + std::to_string(i)).c_str(), m_Root);
+        AddPosition(*clip, ("P" + std::to_string(i)).c_str(), {{0.0f, Vector3f(0, 0, 0)}, {1.0f, Vector3f(float(i), 0, 0)}});
+    }
+    Animator& animator = AddAnimator(*m_Root, Controller({Compiled(clip)}));
+    ASSERT_TRUE(animator.IsInitialized());
+    EXPECT_EQ(1, animator.GetBindingChunkCount());
+    Frame(0.5f);
+    EXPECT_NEAR(149.5f, Local(*m_Root->QueryTransform()->GetChild(300).GetGameObjectPtr()).x, 1e-4f);
+}
+
 // ---- Threads --------------------------------------------------------------------------
 
 TEST_F(AnimatorTest, TwoHundredAnimatorsOnEightWorkersWriteWhatTheyWriteWithoutWorkers)
