@@ -15,6 +15,7 @@
 #include "Runtime/Core/GameObjects/ObjectDestruction.h"
 #include "Runtime/Core/Threads/JobScheduler.h"
 #include "Runtime/Interfaces/AnimatorBindingInterface.h"
+#include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -212,6 +213,31 @@ TEST_F(AnimatorTest, AnInvisibleAnimatorAdvancesAndMovesItsRootButWritesNoPose)
     animator.SetCullingMode(Animator::kCullAlwaysAnimate);
     Frame(0.25f);
     EXPECT_NEAR(1.5f, Local(*m_B).x, kTolerance) << "the state machine kept its time";
+}
+
+// Culling mode 1 watches the renderer of B: coming into view evaluates the
+// animator at once, and a watched renderer that goes leaves the list.
+TEST_F(AnimatorTest, ARendererComingIntoViewShowsThePoseAtOnceAndLeavesTheListWhenDestroyed)
+{
+    Renderer& renderer = *static_cast<Renderer*>(AddComponent(*m_B, int(ClassID::MeshRenderer)));
+    Animator& animator = AddAnimator(*m_Root, Controller({Moving("Slide", "A/B", 2.0f)}));
+    animator.SetCullingMode(Animator::kCullBasedOnRenderers);
+    ASSERT_EQ(1u, animator.GetWatchedRenderers().size());
+    EXPECT_TRUE(animator.IsVisible()) << "with a renderer the flag keeps its value";
+    renderer.SendBecameInvisible();
+    EXPECT_FALSE(animator.IsVisible());
+    Frame(0.25f);
+    EXPECT_EQ(0.0f, Local(*m_B).x);
+    m_Frame.delta = 0.25f;
+    renderer.SendBecameVisible();
+    EXPECT_TRUE(animator.IsVisible());
+    // Never shown yet, so the state machine runs too: 0.25 s more.
+    EXPECT_NEAR(1.0f, Local(*m_B).x, kTolerance) << "evaluated at once";
+    renderer.SendBecameInvisible();
+    EXPECT_FALSE(animator.IsVisible());
+    DestroyObjectChecked(&renderer, true);
+    EXPECT_TRUE(animator.GetWatchedRenderers().empty());
+    EXPECT_FALSE(animator.IsVisible());
 }
 
 TEST_F(AnimatorTest, AtTimeScaleZeroOnlyUnscaledAnimatorsAdvance)
