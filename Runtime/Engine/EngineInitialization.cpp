@@ -20,6 +20,7 @@
 
 #include "Runtime/Animation/AnimationBinder.h"
 #include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Animator/Animator.h"
 #include "Runtime/Animator/Avatar.h"
 #include "Runtime/Animation/AnimationBindingRegistry.h"
 #include "Runtime/Audio/AudioModule.h"
@@ -198,6 +199,7 @@ public:
         RegisterPhysics2DModule();
         RegisterAnimationModule();
         RegisterAvatarClasses();
+        RegisterAnimatorClass();
         RegisterNetworkManagerClass();
         RegisterNavigationModule();
         RegisterTerrainModule();

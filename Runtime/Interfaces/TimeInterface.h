@@ -36,6 +36,10 @@ public:
     // The capture frame rate: positive while the game time steps by whole
     // frames of it (the movie clock follows the game time then).
     virtual int GetCaptureFrameRate() { return 0; }
+    // The frame's delta time before the time scale, and the time scale
+    // (animators in unscaled mode run while a zero time scale pauses the game).
+    virtual float GetUnscaledDeltaTime() { return 0.0f; }
+    virtual float GetTimeScale() { return 1.0f; }
 };
 
 TimeInterface& GetTimeInterface();

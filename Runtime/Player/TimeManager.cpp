@@ -406,6 +406,16 @@ public:
         TimeManager* time = GetTimeManagerPtr();
         return time ? time->GetFixedDeltaTime() : 0.02f;
     }
+    float GetUnscaledDeltaTime() override
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        return time ? time->GetUnscaledDeltaTime() : 0.0f;
+    }
+    float GetTimeScale() override
+    {
+        TimeManager* time = GetTimeManagerPtr();
+        return time ? time->GetTimeScale() : 1.0f;
+    }
     double GetFrameTime() override
     {
         TimeManager* time = GetTimeManagerPtr();

@@ -63,6 +63,7 @@
 #include "Runtime/Animation/AnimationBindingRegistry.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationModule.h"
+#include "Runtime/Animator/Animator.h"
 #include "Runtime/Animator/Avatar.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Shaders/ComputeShader.h"
@@ -157,6 +158,7 @@ public:
                 RegisterPhysics2DModule();
                 RegisterAnimationModule();
                 RegisterAvatarClasses();
+                RegisterAnimatorClass();
                 RegisterLightingClasses();
                 RegisterTextClasses();
                 RegisterIMGUIClasses();
@@ -1178,6 +1180,7 @@ bool AddGameObjects(FileBuilder& sceneFile, const DataFolderDescription& descrip
             FillWrittenAudio(*component, desc.audio, assets);
             FillWrittenPhysics2D(*component, desc.physics2d, madeOfClass[classID]);
             FillWrittenLegacyAnimation(*component, desc.legacyAnimation, assets);
+            FillWrittenAnimator(*component, desc.animator, assets);
             FillWrittenNavigation(*component, desc.navigation);
             FillWrittenEffects(*component, desc.effects, assets);
             FillWrittenText(*component, desc.text, madeOfClass[classID]++, assets);

@@ -132,6 +132,8 @@ struct GameObjectDescription
     WrittenPhysics2DSettings physics2d;
     // Its Animation component (WrittenAnimation.h).
     WrittenLegacyAnimationSettings legacyAnimation;
+    // Its Animator (WrittenControllers.h).
+    WrittenAnimatorSettings animator;
     // Its navigation agent, obstacle and off-mesh link (WrittenNavigation.h).
     WrittenNavigationSettings navigation;
     // Its network view (WrittenNetwork.h).

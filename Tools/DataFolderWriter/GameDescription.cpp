@@ -204,7 +204,7 @@ public:
             return RenderSettingsLine(w);
         else if ((keyword == "vertices" || keyword == "normals" || keyword == "uv" || keyword == "triangles") && n >= 2)
             return MeshList(w);
-        else if ((keyword == "bindpose" || keyword == "skin" || keyword == "blendshape" || keyword == "delta") && n >= 2)
+        else if ((keyword == "bindpose" || keyword == "bonepath" || keyword == "skin" || keyword == "blendshape" || keyword == "delta") && n >= 2)
             return MeshSkinLine(w);
         else if ((keyword == "skinned" || keyword == "bones" || keyword == "rootbone" || keyword == "blendweight") &&
                  n >= 2)
@@ -246,6 +246,9 @@ public:
                 return "'occlusion' belongs to a scene";
             return ReadOcclusionStatement(w, m_Out.scenes.back(), m_InObject, m_Folder, m_Line);
         }
+        else if (IsAnimatorStatement(keyword))
+            return ReadAnimatorStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr,
+                                         m_Out.scenes.empty() ? m_NoScene : m_Out.scenes.back());
         else if (IsLegacyAnimationStatement(keyword))
             return ReadLegacyAnimationStatement(w, m_InObject ? &m_Out.scenes.back().gameObjects.back() : nullptr,
                                                 m_Out.scenes.empty() ? m_NoScene : m_Out.scenes.back());
@@ -1094,7 +1097,7 @@ private:
         return std::string();
     }
 
-    // bindpose, skin, blendshape, delta: the skin of the Mesh asset above
+    // bindpose, bonepath, skin, blendshape, delta: the skin of the Mesh asset above
     // (WrittenSkins.h), checked with its lists.
     std::string MeshSkinLine(const std::vector<std::string>& w)
     {

@@ -2,6 +2,8 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorOverrideController.h"
+#include "Runtime/Animator/Animator.h"
+#include "Runtime/Animator/Avatar.h"
 #include "Runtime/Animator/Core/CRC32OfString.h"
 #include "Runtime/Animator/Core/StateMachine.h"
 #include "Runtime/Core/Utilities/Word.h"
@@ -376,4 +378,52 @@ bool FillWrittenController(Object& asset, const AnimatorControllerAssetDescripti
     if (!asset.IsDerivedFrom(ClassID::AnimatorController))
         return true;
     return AssembleController(static_cast<AnimatorController&>(asset), description, assets, error);
+}
+
+bool IsAnimatorStatement(const std::string& keyword)
+{
+    return keyword == "animator";
+}
+
+std::string ReadAnimatorStatement(const std::vector<std::string>& w, GameObjectDescription* object,
+                                  const SceneDescription& scene)
+{
+    if (!object)
+        return "'animator' belongs to a game object";
+    const char* usage = "an animator names its controller: 'animator CONTROLLER [avatar AVATAR] [optimized]'";
+    if (w.size() < 2)
+        return usage;
+    WrittenAnimatorSettings& settings = object->animator;
+    settings.controller = FindSceneAsset(scene, w[1]);
+    if (settings.controller < 0 ||
+        (scene.sharedAssets[size_t(settings.controller)].classID != int(ClassID::AnimatorController) &&
+         scene.sharedAssets[size_t(settings.controller)].classID != int(ClassID::AnimatorOverrideController)))
+        return "an animator's controller is an AnimatorController asset of the scene ('" + w[1] + "' is none)";
+    for (size_t i = 2; i < w.size(); ++i)
+    {
+        if (w[i] == "optimized")
+            settings.optimized = true;
+        else if (w[i] == "avatar" && i + 1 < w.size())
+        {
+            settings.avatar = FindSceneAsset(scene, w[++i]);
+            if (settings.avatar < 0 || scene.sharedAssets[size_t(settings.avatar)].classID != int(ClassID::Avatar))
+                return "an animator's avatar is an Avatar asset of the scene ('" + w[i] + "' is none)";
+        }
+        else
+            return usage;
+    }
+    object->components.push_back(int(ClassID::Animator));
+    return std::string();
+}
+
+void FillWrittenAnimator(Object& component, const WrittenAnimatorSettings& settings, const std::vector<Object*>& assets)
+{
+    if (!component.IsDerivedFrom(ClassID::Animator) || settings.controller < 0)
+        return;
+    Animator& animator = static_cast<Animator&>(component);
+    // The references only: the component binds when the player wakes it.
+    Object* avatar = settings.avatar >= 0 ? assets[size_t(settings.avatar)] : nullptr;
+    animator.SetStoredReferences(assets[size_t(settings.controller)]->GetInstanceID(),
+                                 avatar ? avatar->GetInstanceID() : 0);
+    animator.SetHasTransformHierarchy(!settings.optimized);
 }

@@ -24,6 +24,14 @@
 //   base CONTROLLER                 the earlier controller it overrides
 //   override ORIGINAL REPLACEMENT   a clip of the base and the clip it plays instead
 //
+//   animator CONTROLLER [avatar AVATAR] [optimized]
+//                                   in an object: an Animator playing the
+//                                   controller (an AnimatorController or
+//                                   AnimatorOverrideController asset), through
+//                                   an Avatar asset; `optimized`: the
+//                                   hierarchy below it is flattened (poses go
+//                                   to its skeleton pose for skinned meshes)
+//
 // Ids are the CRC-32 of the names (a state's path id that of "LAYER.STATE");
 // the controller's string table holds every name. A layer's clips are its
 // states' leaves in state order, and the controller's clip list the layers'
@@ -33,6 +41,7 @@
 #include <vector>
 
 class Object;
+struct GameObjectDescription;
 struct SceneDescription;
 
 struct ControllerParameterDescription
@@ -100,3 +109,19 @@ std::string ReadControllerStatement(const std::vector<std::string>& w, SceneDesc
 // assembled constant does not hold together.
 bool FillWrittenController(Object& asset, const AnimatorControllerAssetDescription& description,
                            const std::vector<Object*>& assets, std::string& error);
+
+// An object's Animator: its controller and avatar (assets of the scene).
+struct WrittenAnimatorSettings
+{
+    int controller = -1;
+    int avatar = -1;
+    bool optimized = false;
+};
+
+bool IsAnimatorStatement(const std::string& keyword);
+// The "animator" statement into the game object (null: none is open).
+std::string ReadAnimatorStatement(const std::vector<std::string>& w, GameObjectDescription* object,
+                                  const SceneDescription& scene);
+// A made component: the references and mode of an Animator (nothing for
+// other classes).
+void FillWrittenAnimator(Object& component, const WrittenAnimatorSettings& settings, const std::vector<Object*>& assets);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "Runtime/Animator/Core/CRC32OfString.h"
 #include "Runtime/Core/GameObjects/Transform.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Renderers/SkinnedMeshRenderer.h"
@@ -39,6 +40,13 @@ std::string ReadMeshSkinStatement(const std::vector<std::string>& w, MeshSkinDes
             if (!Number(w[size_t(i) + 1], m.Get(i / 4, i % 4)))
                 return "a bind pose is 16 numbers, row by row";
         skin.bindPoses.push_back(m);
+        return std::string();
+    }
+    if (keyword == "bonepath")
+    {
+        if (w.size() != 2)
+            return "a bone path is one path: 'bonepath PATH'";
+        skin.bonePaths.push_back(w[1]);
         return std::string();
     }
     if (keyword == "skin")
@@ -93,6 +101,8 @@ std::string CheckMeshSkin(const MeshSkinDescription& skin, size_t vertexCount)
     for (size_t i = 0; i < skin.skin.size(); i += 2)
         if (size_t(skin.skin[i]) >= skin.bindPoses.size())
             return "a vertex names a bone that has no bind pose";
+    if (!skin.bonePaths.empty() && skin.bonePaths.size() != skin.bindPoses.size())
+        return "'bonepath' gives every bone with a bind pose its path or none";
     for (const MeshSkinDescription::Frame& frame : skin.frames)
         for (const MeshSkinDescription::Delta& delta : frame.deltas)
             if (size_t(delta.vertex) >= vertexCount)
@@ -104,6 +114,13 @@ void FillWrittenSkin(Mesh& mesh, const MeshSkinDescription& skin)
 {
     if (!skin.bindPoses.empty())
         mesh.SetBindposes(skin.bindPoses.data(), skin.bindPoses.size());
+    if (!skin.bonePaths.empty())
+    {
+        std::vector<UInt32> hashes;
+        for (const std::string& path : skin.bonePaths)
+            hashes.push_back(CRC32OfString(path.c_str()));
+        mesh.SetBoneNameHashes(hashes.data(), hashes.size());
+    }
     if (!skin.skin.empty())
     {
         std::vector<BoneInfluence> influences(skin.skin.size() / 8);

@@ -7,6 +7,9 @@
 //   asset Mesh Arm
 //     vertices ... / normals ... / triangles ...
 //     bindpose E00 E01 ... E33      one bone's bind pose, 16 numbers row by row
+//     bonepath PATH                 the next bone's path below an animator's
+//                                   avatar root: its name hash, which binds the
+//                                   bone to the skeleton node of that path
 //     skin I0 W0 I1 W1 I2 W2 I3 W3  a vertex's four bone indices and weights
 //                                   (one vertex a group of 8; one line may hold many)
 //     blendshape NAME WEIGHT        a frame of the channel NAME fully applied at
@@ -31,6 +34,7 @@ class Transform;
 struct MeshSkinDescription
 {
     std::vector<Matrix4x4f> bindPoses;
+    std::vector<std::string> bonePaths;
     std::vector<float> skin; // 8 numbers a vertex: index, weight four times
     struct Delta
     {
@@ -62,8 +66,8 @@ struct SkinnedRendererDescription
     int line = 0;
 };
 
-// One statement of the lists above ("bindpose", "skin", "blendshape",
-// "delta") for the mesh's skin; empty when used, else the reason.
+// One statement of the lists above ("bindpose", "bonepath", "skin",
+// "blendshape", "delta") for the mesh's skin; empty when used, else the reason.
 std::string ReadMeshSkinStatement(const std::vector<std::string>& words, MeshSkinDescription& skin);
 // Empty when the skin fits a mesh of `vertexCount` vertices.
 std::string CheckMeshSkin(const MeshSkinDescription& skin, size_t vertexCount);

@@ -15,6 +15,8 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animator/AnimatorSampling.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/Transform.h"
 #include "Runtime/Core/Math/AABB.h"
 #include "Runtime/Mono/ScriptingRuntimeWrappers.h"
@@ -237,6 +239,20 @@ void Animation_CUSTOM_AddClip(MonoObject* self, MonoObject* clipWrapper, MonoStr
     const std::string text = Scripting::ToStdString(name);
     if (Animation* animation = Receiver(self))
         animation->AddClip(*clip, text, firstFrame, lastFrame, addLoopFrame);
+}
+
+// The clip is looked up before the receiver; the clip's own wrap mode wraps
+// the time.
+void GameObject_CUSTOM_SampleAnimation(MonoObject* self, MonoObject* clipWrapper, float time)
+{
+    AnimationClip* clip = Scripting::GetObjectArgument<AnimationClip>(clipWrapper);
+    if (!clip)
+    {
+        Scripting::RaiseNullReferenceException();
+        return;
+    }
+    if (Kavio::GameObject* gameObject = Scripting::GetReceiver<Kavio::GameObject>(self))
+        SampleAnimation(*gameObject, *clip, time, clip->GetWrapMode());
 }
 
 void Animation_CUSTOM_RemoveClip(MonoObject* self, MonoObject* clipWrapper)
@@ -517,7 +533,8 @@ void AnimationState_CUSTOM_RemoveMixingTransform(MonoObject* self, MonoObject* m
     X("KavioEngine.AnimationState::get_blendMode", AnimationState_Get_Custom_PropBlendMode)                           \
     X("KavioEngine.AnimationState::set_blendMode", AnimationState_Set_Custom_PropBlendMode)                           \
     X("KavioEngine.AnimationState::AddMixingTransform", AnimationState_CUSTOM_AddMixingTransform)                     \
-    X("KavioEngine.AnimationState::RemoveMixingTransform", AnimationState_CUSTOM_RemoveMixingTransform)
+    X("KavioEngine.AnimationState::RemoveMixingTransform", AnimationState_CUSTOM_RemoveMixingTransform)              \
+    X("KavioEngine.GameObject::SampleAnimation", GameObject_CUSTOM_SampleAnimation)
 
 const char* const kNames[] = {KAVIO_LEGACY_CALLS(KAVIO_LEGACY_CALL) nullptr};
 #undef KAVIO_LEGACY_CALL

@@ -93,6 +93,10 @@ public:
     void SetPositionAndRotationSilently(const Vector3f& position, const Quaternionf& rotation);
     void SetPositionSilently(const Vector3f& position);
     void SetLocalPositionSilently(const Vector3f& position) { m_LocalPosition = position; }
+    // Silent local writes of the animator's write jobs (the main thread
+    // sends the notifications once the jobs are done).
+    void SetLocalRotationSilently(const Quaternionf& rotation) { m_LocalRotation = rotation; }
+    void SetLocalScaleSilently(const Vector3f& scale) { m_LocalScale = scale; }
     void SetRotationSilently(const Quaternionf& rotation);
     void SetPositionByOffsetPoint(const Vector3f& target, const Vector3f& localPoint);
     Vector3f GetPositionForOffsetPoint(const Vector3f& target, const Vector3f& localPoint) const;

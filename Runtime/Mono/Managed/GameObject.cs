@@ -17,6 +17,7 @@ namespace KavioEngine
 
     public sealed partial class GameObject
     {
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void SampleAnimation(AnimationClip animation, float time);
         public GameObject(string name) { Internal_CreateGameObject(this, name); }
         public GameObject() { Internal_CreateGameObject(this, null); }
         public GameObject(string name, params Type[] components)

@@ -159,3 +159,37 @@ TEST_F(WrittenControllersTest, StatementsThatCannotBeUsedAreRefused)
     EXPECT_NE(std::string::npos, Refusal(controller + "parameter P vector\n").find("a float, an int"));
 }
 } // namespace
+
+namespace
+{
+// An object's animator names a controller (and an avatar) of the scene; a
+// mesh's bone paths go with its bind poses one for one.
+TEST_F(WrittenControllersTest, AnimatorAndBonePathStatementsRefuseWhatTheyCannotUse)
+{
+    const std::string head = "scene mainData shared sharedassets0.assets\n"
+                             "asset AnimationClip Idle compiled loop\n"
+                             "  curve position Root 0 0 0 0  1 0 0 0\n"
+                             "asset AnimatorController Locomotion\n"
+                             "  layer Base\n"
+                             "  state Idle clip Idle\n";
+    EXPECT_NE(std::string::npos,
+              Refusal(head + "animator Locomotion\n").find("'animator' belongs to a game object"));
+    EXPECT_NE(std::string::npos,
+              Refusal(head + "object A\n  animator Idle\n")
+                  .find("an animator's controller is an AnimatorController asset of the scene ('Idle' is none)"));
+    EXPECT_NE(std::string::npos,
+              Refusal(head + "object A\n  animator Locomotion avatar Idle\n")
+                  .find("an animator's avatar is an Avatar asset of the scene ('Idle' is none)"));
+    EXPECT_NE(std::string::npos,
+              Refusal(head + "object A\n  animator Locomotion sideways\n")
+                  .find("an animator names its controller: 'animator CONTROLLER [avatar AVATAR] [optimized]'"));
+    EXPECT_NE(std::string::npos, Refusal(head + "asset Mesh Leg\n  vertices 0 0 0  0 1 0  1 0 0\n  triangles 0 1 2\n"
+                                                "  bindpose 1 0 0 0  0 1 0 0  0 0 1 0  0 0 0 1\n"
+                                                "  bonepath Hip\n  bonepath Knee\n")
+                                     .find("'bonepath' gives every bone with a bind pose its path or none"));
+    DataFolderDescription description;
+    std::string error;
+    EXPECT_TRUE(ReadGameDescription(head + "object A\n  animator Locomotion optimized\n", m_Folder, description, error))
+        << error;
+}
+} // namespace

@@ -1,0 +1,232 @@
+#pragma once
+
+// Animator (class 95, base Behaviour): plays an animator controller on its
+// game object, optionally through an avatar. It owns the binding set (the
+// evaluation records and the bindings of the controller and the avatar to
+// its hierarchy), keeps it valid when the avatar, the controller or the
+// hierarchy change (the three modification messages only clear it; the next
+// evaluation binds again), decides whether it is visible (culling mode 1
+// watches the renderers of its hierarchy) and is listed by the
+// AnimatorManager exactly while it has a controller reference and is
+// enabled in an active game object.
+//
+// Stored form (version 3), after Behaviour's: m_Avatar, m_Controller,
+// m_CullingMode, m_UpdateMode, m_ApplyRootMotion, aligned,
+// m_HasTransformHierarchy (both bools flagged 0x800000 so that no curve
+// drives them). Version 2 and older stored the bool m_AnimatePhysics in
+// place of m_UpdateMode (true reads as update mode 1).
+//
+// Main thread, but for the evaluation jobs of AnimatorManager, which touch
+// only their own animator's binding set and members between the manager's
+// main-thread steps.
+
+#include <vector>
+
+#include "Runtime/Animator/AnimatorBindings.h"
+#include "Runtime/Animator/ControllerEvaluation.h"
+#include "Runtime/Animator/Core/BlobAllocators.h"
+#include "Runtime/Animator/Core/Xform.h"
+#include "Runtime/Core/GameObjects/Behaviour.h"
+#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Objects/BackReferenceList.h"
+#include "Runtime/Core/Objects/PPtr.h"
+
+class AnimationClip;
+class Avatar;
+class Renderer;
+class RuntimeAnimatorController;
+
+// What persists between evaluations of one animator and what the main thread
+// hands its jobs.
+struct AnimatorEvaluationState
+{
+    xform m_AvatarX;          // the animator's world placement (scale w = 1)
+    float m_DeltaTime = 0.0f; // the frame time of the next evaluation (speed applied)
+    bool m_FirstEval = true;
+    bool m_SkeletonPoseOutputReady = false;
+    bool m_IKPending = false;
+    bool m_WritePending = false;
+};
+
+// Everything one binding makes; all null when unbound.
+struct AnimatorBindingSet
+{
+    const AvatarConstant* avatarConstant = nullptr;
+    bool ownsAvatarConstant = false;
+    AnimatorEvaluationState* state = nullptr; // made with the avatar: the animator's memory
+    SkeletonPose* skeletonPoseLocal = nullptr;  // optimized: scratch of the write job
+    SkeletonPose* skeletonPoseOutput = nullptr; // optimized: the global pose skinned meshes read
+    const ControllerConstant* controllerConstant = nullptr;
+    const AnimationSetBindings* setBindings = nullptr;
+    ControllerMemory* controllerMemory = nullptr;
+    ControllerWorkspace* controllerWorkspace = nullptr;
+    ControllerClipMemories* clipMemories = nullptr;
+    AnimatorGenericBindings* genericBindings = nullptr;
+    AvatarBindings* avatarBindings = nullptr;
+    ValueArray* outputValues = nullptr;
+    std::vector<GotoStateInfo> gotoStateInfos; // one per layer
+};
+
+class Animator : public Behaviour
+{
+public:
+    static constexpr ClassID kClassID = ClassID::Animator;
+    static const char* GetClassStringStatic() { return "Animator"; }
+    static const char* GetTypeString() { return "Animator"; }
+
+    enum CullingMode
+    {
+        kCullAlwaysAnimate = 0,
+        kCullBasedOnRenderers = 1
+    };
+    enum UpdateMode
+    {
+        kUpdateNormal = 0,
+        kUpdateAnimatePhysics = 1,
+        kUpdateUnscaledTime = 2
+    };
+
+    Animator(MemoryLabel label, ObjectCreationMode creationMode);
+    ~Animator() override;
+
+    int GetClassID() const override { return kClassID; }
+    void Reset() override;
+    void AwakeAfterLoad(AwakeFromLoadMode awakeMode) override;
+    void Deactivate(DeactivateMode deactivateMode) override;
+    void VirtualRedirectTransfer(SafeBinaryRead& transfer) override;
+    void VirtualRedirectTransfer(StreamedBinaryRead<true>& transfer) override;
+    void VirtualRedirectTransfer(ProxyTransfer& transfer) override;
+    void VirtualRedirectTransfer(RemapPPtrTransfer& transfer) override;
+    void VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer) override;
+    void VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer) override;
+    void AddToManager() override { RegisterWithManager(); }
+    void RemoveFromManager() override { UnregisterFromManager(); }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    void RegisterWithManager();
+    void UnregisterFromManager();
+    bool IsInManagerList() const { return m_NormalListIndex != -1 || m_FixedListIndex != -1; }
+
+    // Binding.
+    void Bind();
+    void ClearBindings();
+    // Whether the main set's blobs lie in one chunk (tests).
+    int GetBindingChunkCount() const { return m_Allocator.GetChunkCount(); }
+    void Rebind();
+    bool IsInitialized() const { return m_Bindings.state && m_Bindings.controllerMemory; }
+    bool EnsureBound();
+    const AnimatorBindingSet& GetBindingSet() const { return m_Bindings; }
+    AnimatorBindingSet& GetBindingSet() { return m_Bindings; }
+    const AvatarConstant* GetBoundAvatarConstant();
+    // The optimized animator's global skeleton pose once a write job made it.
+    const SkeletonPose* GetSkeletonPoseOutput() const;
+
+    // Properties.
+    Avatar* GetAvatar() const;
+    RuntimeAnimatorController* GetRuntimeAnimatorController() const;
+    void SetAvatar(Avatar* avatar);
+    void SetRuntimeAnimatorController(RuntimeAnimatorController* controller);
+    // Tools: the stored references, set without binding.
+    void SetStoredReferences(int controllerInstanceID, int avatarInstanceID)
+    {
+        m_Controller.SetInstanceID(controllerInstanceID);
+        m_Avatar.SetInstanceID(avatarInstanceID);
+    }
+    int GetCullingMode() const { return m_CullingMode; }
+    void SetCullingMode(int mode);
+    int GetUpdateMode() const { return m_UpdateMode; }
+    void SetUpdateMode(int mode);
+    bool GetApplyRootMotion() const { return m_ApplyRootMotion; }
+    void SetApplyRootMotion(bool apply) { m_ApplyRootMotion = apply; }
+    bool GetHasTransformHierarchy() const { return m_HasTransformHierarchy; }
+    void SetHasTransformHierarchy(bool has) { m_HasTransformHierarchy = has; }
+    float GetSpeed() const { return m_Speed; }
+    void SetSpeed(float speed) { m_Speed = speed; }
+    bool GetFireEvents() const { return m_FireEvents; }
+    void SetFireEvents(bool fire) { m_FireEvents = fire; }
+    bool GetLogWarnings() const { return m_LogWarnings; }
+    void SetLogWarnings(bool log) { m_LogWarnings = log; }
+    bool IsOptimizable() const;
+    bool IsHuman() const;
+    bool HasRootMotion() const;
+    float GetHumanScale() const;
+
+    // Culling.
+    bool IsVisible() const { return m_Visible; }
+    void RefreshCulling();
+    void SetVisible(bool visible);
+    const std::vector<Renderer*>& GetWatchedRenderers() const { return m_Renderers; }
+
+    // Queries about the avatar.
+    Transform& GetAvatarRoot();
+    Transform* GetBoneTransform(int humanId);
+    bool IsBoneTransform(const Transform& transform);
+
+    // Root motion of the last evaluation.
+    const Vector3f& GetDeltaPosition() const { return m_DeltaPosition; }
+    const Quaternionf& GetDeltaRotation() const { return m_DeltaRotation; }
+
+    // The per-frame steps (AnimatorManager).
+    void PrepareDeltaTime(float deltaTime);
+    static int StateMachineJob(void* animator);
+    void FireAnimationEvents();
+    void ApplyRootMotion();
+    static int WriteJob(void* animator);
+    // The main-thread step after the write jobs.
+    void FinishOutput(float deltaTime);
+
+    // Sampling a clip through this animator's private controller; false when
+    // the caller has to sample the clip itself.
+    bool SampleAnimation(AnimationClip& clip, float time);
+    void ResetSamplingContext();
+
+    // Message handlers.
+    void OnTransformChanged(int flags);
+    void OnDidAddComponent(Kavio::Component* component);
+
+private:
+    friend class AnimatorManager;
+
+    void BindAvatar(const AvatarConstant* constant, BlobAllocator& allocator, AnimatorBindingSet& set);
+    bool BindController(const ControllerConstant& constant, const AnimationSetBindings& setBindings,
+                        BlobAllocator& allocator, AnimatorBindingSet& set);
+    void ClearBindingSet(AnimatorBindingSet& set, BlobAllocator& allocator);
+    void ClearRenderers();
+    void CollectRenderers(Transform& transform);
+    bool IsAnyRendererVisible() const;
+    static void OnRendererEvent(void* userData, Object* sender, int eventCode);
+    void ApplyBuiltinRootMotion();
+    Transform& OwnTransform() const;
+    void WriteOutput();
+
+    PPtr<Avatar> m_Avatar;
+    PPtr<RuntimeAnimatorController> m_Controller;
+    int m_CullingMode = 0;
+    int m_UpdateMode = 0;
+    bool m_ApplyRootMotion = true;
+    bool m_HasTransformHierarchy = true;
+
+    int m_NormalListIndex = -1;
+    int m_FixedListIndex = -1;
+    bool m_Visible = false;
+    // The main binding set's blobs. One chunk holds them all: their records
+    // reach their arrays through 32-bit offsets, which separate heap blocks
+    // may lie beyond.
+    ChainedBlockAllocator m_Allocator;
+    ChainedBlockAllocator m_EmptyAvatarAllocator; // the constant of an animator without avatar
+    AnimatorBindingSet m_Bindings;
+    ChainedBlockAllocator m_SamplingAllocator;
+    AnimatorBindingSet m_SamplingBindings;
+    Vector3f m_DeltaPosition = Vector3f::zero;
+    Quaternionf m_DeltaRotation;
+    float m_Speed = 1.0f;
+    bool m_LogWarnings = true;
+    bool m_FireEvents = true;
+    std::vector<Renderer*> m_Renderers;
+    BackReferenceNode m_AvatarUser;
+    BackReferenceNode m_ControllerUser;
+};
+
+void RegisterAnimatorClass();
