@@ -219,6 +219,14 @@ enum : uint32_t
     D3DTSS_COLORARG0 = 26,
     D3DTSS_ALPHAARG0 = 27,
 };
+enum : uint32_t
+{
+    D3DTTFF_DISABLE = 0,
+    D3DTTFF_COUNT2 = 2,
+    D3DTTFF_COUNT3 = 3,
+    D3DTTFF_COUNT4 = 4,
+    D3DTTFF_PROJECTED = 256,
+};
 // Vertex samplers follow the sixteen pixel samplers.
 enum : uint32_t
 {

@@ -5,6 +5,10 @@
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/D3D/D3D9Context.h"
+#include "Runtime/GfxDevice/D3D/D3D9FixedFunction.h"
+#include "Runtime/GfxDevice/D3D/D3D9GpuPrograms.h"
+#include "Runtime/GfxDevice/D3D/D3D9ShaderAssembly.h"
+#include "Runtime/GfxDevice/TexEnv.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VBO.h"
 
@@ -171,6 +175,10 @@ GfxDeviceD3D9::~GfxDeviceD3D9()
         if (entry.shader)
             entry.shader->Release();
     m_CombinerShaders.clear();
+    for (auto& entry : m_FFShaders)
+        if (entry.second.shader)
+            entry.second.shader->Release();
+    m_FFShaders.clear();
     m_VertexDeclarations.Clear();
     ReleaseD3DDevice();
     CleanupD3D();
@@ -190,6 +198,9 @@ void GfxDeviceD3D9::InvalidateState()
     std::memset(m_Ambient, 0, sizeof(m_Ambient));
     m_LightCount = 0;
     m_Normalization = -1;
+    m_ProjectedTextures = 0;
+    std::memset(m_AmbientClamped, 0, sizeof(m_AmbientClamped));
+    ResetAppliedFixedFunction();
     // Fog cache.
     m_FogParams.mode = FogMode(-1);
     m_FogParams.color = ColorRGBA(-1, -1, -1, -1);
@@ -821,6 +832,22 @@ bool GfxDeviceD3D9::HasShaderBound(int shaderType) const
 
 void GfxDeviceD3D9::ForgetGpuProgram(GpuProgram* program)
 {
+    if (!program)
+        return;
+    // The device may still hold one of the program's shaders: forget it so
+    // that the next binding is sent whatever it is.
+    if (program->GetKind() == kGpuProgramVertex)
+    {
+        auto* vertex = static_cast<D3D9VertexProgram*>(program);
+        if (m_State.activeVertexShader && vertex->HoldsShader(m_State.activeVertexShader))
+            m_State.activeVertexShader = kForgottenVertexShader();
+    }
+    else if (program->GetKind() == kGpuProgramFragment)
+    {
+        auto* pixel = static_cast<D3D9PixelProgram*>(program);
+        if (m_State.activePixelShader && pixel->HoldsShader(m_State.activePixelShader))
+            m_State.activePixelShader = kForgottenPixelShader();
+    }
     for (int i = 0; i < kShaderTypeCount; ++i)
         if (m_State.activeProgram[i] == program)
         {
@@ -832,36 +859,119 @@ void GfxDeviceD3D9::ForgetGpuProgram(GpuProgram* program)
 
 void GfxDeviceD3D9::SetShadersOnRenderThread(GpuProgram* programs[kShaderTypeCount],
                                              const GpuProgramParameters* parameters[kShaderTypeCount],
-                                             const uint8_t*[kShaderTypeCount])
+                                             const uint8_t* buffers[kShaderTypeCount])
 {
-    // No Direct3D 9 programs are made yet: the stages run fixed function.
     IDirect3DDevice9* device = GetD3DDevice();
-    if (m_State.activeVertexShader && device)
-        device->SetVertexShader(nullptr);
-    m_State.activeVertexShader = nullptr;
-    m_SoftwareVertexProcessingWanted &= ~1u;
-    if (m_State.activePixelShader && device)
-        device->SetPixelShader(nullptr);
-    m_State.activePixelShader = nullptr;
-    m_State.combinerShader = 0;
+    // Vertex stage. Only our own programs reach this device: the program
+    // factory makes them from "vs_" text.
+    GpuProgram* vertexProgram = programs[kShaderVertex];
+    if (vertexProgram && vertexProgram->GetKind() == kGpuProgramVertex && !vertexProgram->IsFailed())
+    {
+        bool fogFailed = false;
+        IDirect3DVertexShader9* shader = static_cast<D3D9VertexProgram*>(vertexProgram)
+                                             ->GetVertexShaderForFog(int(m_FogParams.mode), fogFailed);
+        if (fogFailed)
+            m_FogParams.mode = FogMode::kFogDisabled;
+        if (shader != m_State.activeVertexShader)
+        {
+            const bool fixedFunctionBefore = m_State.activeVertexShader == nullptr;
+            if (device)
+                device->SetVertexShader(shader);
+            if (fixedFunctionBefore && device)
+                for (uint32_t stage = 0; stage < 8; ++stage)
+                {
+                    device->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, stage);
+                    device->SetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, 0);
+                }
+            if (fixedFunctionBefore)
+            {
+                m_AppliedFF.shader = nullptr;
+                for (float& a : m_AppliedFF.ambient)
+                    a = -1;
+            }
+            m_State.activeVertexShader = shader;
+        }
+        if (IsD3DMixedVertexProcessing())
+            m_SoftwareVertexProcessingWanted |= 1u;
+        SetBuiltinParamIndices(kShaderVertex, parameters[kShaderVertex]
+                                                  ? &parameters[kShaderVertex]->GetBuiltinParams()
+                                                  : nullptr);
+    }
+    else
+    {
+        if (m_State.activeVertexShader && device)
+            device->SetVertexShader(nullptr);
+        m_State.activeVertexShader = nullptr;
+        m_SoftwareVertexProcessingWanted &= ~1u;
+        SetBuiltinParamIndices(kShaderVertex, nullptr);
+    }
+    // Pixel stage.
+    GpuProgram* pixelProgram = programs[kShaderFragment];
+    if (pixelProgram && pixelProgram->GetKind() == kGpuProgramFragment && !pixelProgram->IsFailed())
+    {
+        IDirect3DPixelShader9* shader = static_cast<D3D9PixelProgram*>(pixelProgram)
+                                            ->GetPixelShaderForFog(int(m_FogParams.mode), parameters[kShaderFragment]);
+        if (shader != m_State.activePixelShader)
+        {
+            if (device)
+                device->SetPixelShader(shader);
+            m_State.activePixelShader = shader;
+            m_State.combinerShader = 0;
+        }
+        SetBuiltinParamIndices(kShaderFragment, parameters[kShaderFragment]
+                                                    ? &parameters[kShaderFragment]->GetBuiltinParams()
+                                                    : nullptr);
+    }
+    else
+    {
+        if (m_State.activePixelShader && device)
+            device->SetPixelShader(nullptr);
+        m_State.activePixelShader = nullptr;
+        m_State.combinerShader = 0;
+        SetBuiltinParamIndices(kShaderFragment, nullptr);
+    }
     for (int i = 0; i < kShaderTypeCount; ++i)
     {
         m_State.activeProgram[i] = programs[i];
         m_State.activeParams[i] = parameters[i];
+        if (programs[i] && parameters[i] && !programs[i]->IsFailed())
+            programs[i]->ApplyGpuProgram(*parameters[i], buffers ? buffers[i] : nullptr);
     }
 }
 
 void GfxDeviceD3D9::DisableLights(int firstLight)
 {
-    if (firstLight >= 0 && firstLight < m_LightCount)
-        m_LightCount = firstLight;
+    if (firstLight < 0)
+        firstLight = 0;
+    if (firstLight > 8)
+        firstLight = 8;
+    m_LightCount = firstLight;
+    const int maxLights = GetGraphicsCaps().maxLights < 8 ? GetGraphicsCaps().maxLights : 8;
+    for (int i = firstLight; i < maxLights; ++i)
+        m_BuiltinParamValues.SetVectorParam(kShaderVecLightColor0 + i, Vector4f(0, 0, 0, 0));
 }
 
 void GfxDeviceD3D9::SetLight(int index, const GfxVertexLight& light)
 {
     if (index < 0 || index >= 8)
         return;
-    m_Lights[index] = light;
+    const Matrix4x4f& view = m_BuiltinParamValues.GetMatrixParam(kShaderMatView);
+    GfxVertexLight& stored = m_Lights[index];
+    stored = light;
+    if (light.type == kLightDirectional)
+    {
+        stored.position = Vector4f(0, 0, 0, 0);
+        const Vector3f d = view.MultiplyVector3(Vector3f(light.position.x, light.position.y, light.position.z));
+        stored.spotDirection = Vector4f(d.x, d.y, d.z, 0);
+    }
+    else
+    {
+        const Vector3f p = view.MultiplyPoint3(Vector3f(light.position.x, light.position.y, light.position.z));
+        stored.position = Vector4f(p.x, p.y, p.z, 1);
+        const Vector3f d =
+            view.MultiplyVector3(Vector3f(light.spotDirection.x, light.spotDirection.y, light.spotDirection.z));
+        stored.spotDirection = Vector4f(d.x, d.y, d.z, 0);
+    }
     if (index >= m_LightCount)
         m_LightCount = index + 1;
     SetVertexLightParams(index, light);
@@ -869,7 +979,13 @@ void GfxDeviceD3D9::SetLight(int index, const GfxVertexLight& light)
 
 void GfxDeviceD3D9::SetAmbient(const float ambient[4])
 {
+    if (std::memcmp(ambient, m_Ambient, sizeof(m_Ambient)) == 0)
+        return;
     std::memcpy(m_Ambient, ambient, sizeof(m_Ambient));
+    for (int i = 0; i < 4; ++i)
+        m_AmbientClamped[i] = ambient[i] < 0 ? 0 : (ambient[i] > 1 ? 1 : ambient[i]);
+    m_BuiltinParamValues.SetVectorParam(kShaderVecLightModelAmbient,
+                                        Vector4f(ambient[0], ambient[1], ambient[2], ambient[3]));
 }
 
 void GfxDeviceD3D9::EnableFog(const GfxFogParams& fog)
@@ -1010,13 +1126,22 @@ RenderSurfaceHandle GfxDeviceD3D9::GetBoundDepthSurface() const
 
 // Per draw.
 
-void GfxDeviceD3D9::PrepareForDraw(bool)
+void GfxDeviceD3D9::PrepareForDraw(bool immediateMode)
 {
+    // Buffer and immediate draws apply the fixed-function state in two
+    // different ways; each starts from a known state after a switch.
+    if (immediateMode != m_LastDrawImmediate)
+    {
+        ResetAppliedFixedFunction();
+        m_LastDrawImmediate = immediateMode;
+    }
     if (m_TransformDirty & 3)
     {
         m_WorldView = m_BuiltinParamValues.GetMatrixParam(kShaderMatView) * m_World;
         m_TransformDirty &= ~3u;
     }
+    if (!immediateMode)
+        ApplyShaderFixedFunction();
     WriteBuiltinMatrices();
     IDirect3DDevice9* device = GetD3DDevice();
     if (device && IsD3DMixedVertexProcessing())
@@ -1032,6 +1157,7 @@ void GfxDeviceD3D9::PrepareForDraw(bool)
             m_SoftwareVertexProcessingOn = false;
         }
     }
+    ApplyPendingProperties();
     m_VertexConstants.FlushVertex(device);
     m_PixelConstants.FlushPixel(device);
 }

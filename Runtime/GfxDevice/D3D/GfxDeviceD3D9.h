@@ -9,12 +9,15 @@
 // is locked.
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "PlatformLayers/Direct3D/D3D9.h"
 #include "Runtime/GfxDevice/D3D/D3D9ShaderConstantCache.h"
 #include "Runtime/GfxDevice/D3D/D3D9VertexDeclarations.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+
+struct TextureBinding;
 
 // A colour or depth surface of this device; the two back-buffer records
 // stand for the swap chain's own surfaces.
@@ -50,6 +53,16 @@ struct RasterStateObject : DeviceRasterState
 
 // Sentinels the caches hold after InvalidateState; no real value equals them.
 constexpr uint32_t kD3DUnknown = 0xFFFFFFFFu;
+// What the shader caches hold once a program's shaders were destroyed while
+// bound: a shader no binding equals.
+inline IDirect3DVertexShader9* kForgottenVertexShader()
+{
+    return reinterpret_cast<IDirect3DVertexShader9*>(~uintptr_t(0));
+}
+inline IDirect3DPixelShader9* kForgottenPixelShader()
+{
+    return reinterpret_cast<IDirect3DPixelShader9*>(~uintptr_t(0));
+}
 
 struct DeviceStateD3D
 {
@@ -247,6 +260,22 @@ public:
     void SetBackBufferDepthKind(int kind) { m_BackBufferDepthKind = kind; }
     int GetBackBufferDepthKind() const { return m_BackBufferDepthKind; }
 
+    // Binds one texture binding record of the pixel stage: the texture with
+    // its bias, and for units 0-7 the record's texture matrix.
+    void ApplyTextureBinding(int unit, int sampler, const TextureBinding& binding);
+
+    // The generated vertex shaders of the fixed-function state, by key.
+    struct FixedFunctionShader
+    {
+        IDirect3DVertexShader9* shader; // null when it could not be made
+        uint32_t constants;
+        std::string text;
+    };
+    const FixedFunctionShader& GetFixedFunctionVertexShader(uint64_t key);
+    const std::map<uint64_t, FixedFunctionShader>& FixedFunctionShaders() const { return m_FFShaders; }
+    // Sets the vertex-colours bit of the key (the buffer's draw knows).
+    void SetVertexColorsPresent(bool present);
+
     // The combiner pixel shaders made so far (null when creation failed).
     struct CombinerShaderEntry
     {
@@ -265,6 +294,20 @@ private:
     VertexDeclarationCache m_VertexDeclarations;
     uintptr_t m_NextCombinerIdentity = 1;
     void WriteBuiltinMatrices();
+    void ApplyShaderFixedFunction();
+    void ApplyPendingProperties();
+    void ResetAppliedFixedFunction();
+    std::map<uint64_t, FixedFunctionShader> m_FFShaders;
+    struct AppliedFixedFunction
+    {
+        uint64_t key = 0;
+        int lightCount = 0;
+        float ambient[4] = {-1, -1, -1, -1};
+        IDirect3DVertexShader9* shader = nullptr;
+        int unitCount = -1;
+    } m_AppliedFF;
+    bool m_LastDrawImmediate = false;
+    float m_AmbientClamped[4] = {};
     void ApplyCullMode();
     void ApplyStencilFaces();
     void ForgetSamplerBindings(TextureID texture);
