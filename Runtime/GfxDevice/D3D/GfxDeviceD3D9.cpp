@@ -134,12 +134,16 @@ void ReleaseSurfaceRecord(RenderSurfaceD3D9& record)
     record.surface = nullptr;
 }
 
+namespace
+{
+// The one Direct3D 9 device of the process (it owns the one Direct3D
+// device); its programs apply their values to it.
+GfxDeviceD3D9* s_DeviceD3D9 = nullptr;
+} // namespace
+
 GfxDeviceD3D9* GetRealGfxDeviceD3D9()
 {
-    if (!IsGfxDeviceCreated())
-        return nullptr;
-    GfxDevice& device = GetRealGfxDevice();
-    return device.GetRenderer() == kGfxRendererD3D9 ? static_cast<GfxDeviceD3D9*>(&device) : nullptr;
+    return s_DeviceD3D9;
 }
 
 void SetD3D9DeviceLost(bool lost)
@@ -165,10 +169,13 @@ GfxDeviceD3D9::GfxDeviceD3D9()
     m_MaxQueuedFrames = 1;
     m_ScreenColorSurface = RenderSurfaceHandle(GetBackBufferColorSurface());
     m_ScreenDepthSurface = RenderSurfaceHandle(GetBackBufferDepthSurface());
+    s_DeviceD3D9 = this;
 }
 
 GfxDeviceD3D9::~GfxDeviceD3D9()
 {
+    if (s_DeviceD3D9 == this)
+        s_DeviceD3D9 = nullptr;
     if (m_DynamicVBO)
         KAVIO_DELETE(m_DynamicVBO, kMemGfxDevice);
     for (CombinerShaderEntry& entry : m_CombinerShaders)
