@@ -22,6 +22,9 @@ enum : HRESULT
     D3DERR_INVALIDCALL = int32_t(0x8876086C),
     D3DERR_OUTOFVIDEOMEMORY = int32_t(0x8876017C),
     D3D_E_FAIL = int32_t(0x80004005),
+    D3DERR_DEVICENOTRESET = int32_t(0x88760869),
+    D3DERR_DRIVERINTERNALERROR = int32_t(0x88760827),
+    D3D_S_FALSE = 1,
 };
 inline bool D3DFailed(HRESULT hr)
 {
@@ -290,6 +293,7 @@ enum : uint32_t
     D3DRTYPE_SURFACE = 1,
     D3DPOOL_DEFAULT = 0,
     D3DPOOL_MANAGED = 1,
+    D3DQUERYTYPE_EVENT = 8,
     D3DQUERYTYPE_TIMESTAMP = 10,
     D3DQUERYTYPE_TIMESTAMPFREQ = 12,
 };
@@ -389,6 +393,47 @@ struct D3DRECT9
     int32_t bottom;
 };
 
+struct D3DSURFACE_DESC
+{
+    D3DFORMAT Format;
+    uint32_t Type;
+    uint32_t Usage;
+    uint32_t Pool;
+    uint32_t MultiSampleType;
+    uint32_t MultiSampleQuality;
+    uint32_t Width;
+    uint32_t Height;
+};
+struct D3DLOCKED_RECT
+{
+    int32_t Pitch;
+    void* pBits;
+};
+
+enum : uint32_t
+{
+    D3DCLEAR_TARGET = 1,
+    D3DCLEAR_ZBUFFER = 2,
+    D3DCLEAR_STENCIL = 4,
+    D3DPOOL_SYSTEMMEM = 2,
+    D3DLOCK_READONLY = 0x10,
+    D3DLOCK_DISCARD = 0x2000,
+    D3DLOCK_NOOVERWRITE = 0x1000,
+    D3DTEXF_NONE = 0,
+    D3DISSUE_END = 1,
+    D3DGETDATA_FLUSH = 1,
+    D3DFMT_INDEX16 = 101,
+    D3DRS_POINTSIZE_RESZ = 0x7FA05000,
+};
+enum : uint32_t
+{
+    D3DPT_POINTLIST = 1,
+    D3DPT_LINELIST = 2,
+    D3DPT_LINESTRIP = 3,
+    D3DPT_TRIANGLELIST = 4,
+    D3DPT_TRIANGLESTRIP = 5,
+};
+
 // Reference-counted objects.
 class IUnknown9
 {
@@ -402,6 +447,11 @@ protected:
 
 class IDirect3DSurface9 : public IUnknown9
 {
+public:
+    virtual HRESULT GetDesc(D3DSURFACE_DESC* outDesc) = 0;
+    // rect null: the whole surface.
+    virtual HRESULT LockRect(D3DLOCKED_RECT* outRect, const D3DRECT9* rect, uint32_t flags) = 0;
+    virtual HRESULT UnlockRect() = 0;
 };
 class IDirect3DBaseTexture9 : public IUnknown9
 {
@@ -420,6 +470,10 @@ class IDirect3DPixelShader9 : public IUnknown9
 };
 class IDirect3DQuery9 : public IUnknown9
 {
+public:
+    virtual HRESULT Issue(uint32_t flags) = 0;
+    // D3D_OK when done, D3D_S_FALSE while pending.
+    virtual HRESULT GetData(void* data, uint32_t size, uint32_t flags) = 0;
 };
 class IDirect3DVertexDeclaration9 : public IUnknown9
 {
@@ -490,6 +544,26 @@ public:
     virtual HRESULT SetVertexShaderConstantB(uint32_t start, const int32_t* data, uint32_t count) = 0;
     virtual HRESULT SetPixelShaderConstantB(uint32_t start, const int32_t* data, uint32_t count) = 0;
     virtual uint32_t GetAvailableTextureMem() = 0;
+    // Frames.
+    virtual HRESULT Present(const D3DRECT9* source, const D3DRECT9* dest, HWND__* window, const void* dirty) = 0;
+    virtual HRESULT TestCooperativeLevel() = 0;
+    virtual HRESULT Clear(uint32_t count, const D3DRECT9* rects, uint32_t flags, uint32_t color, float z,
+                          uint32_t stencil) = 0;
+    // Surfaces and copies.
+    virtual HRESULT CreateRenderTarget(uint32_t width, uint32_t height, D3DFORMAT format, uint32_t multiSample,
+                                       uint32_t quality, int32_t lockable, IDirect3DSurface9** outSurface,
+                                       void* sharedHandle) = 0;
+    virtual HRESULT CreateOffscreenPlainSurface(uint32_t width, uint32_t height, D3DFORMAT format, uint32_t pool,
+                                                IDirect3DSurface9** outSurface, void* sharedHandle) = 0;
+    virtual HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination) = 0;
+    virtual HRESULT StretchRect(IDirect3DSurface9* source, const D3DRECT9* sourceRect, IDirect3DSurface9* dest,
+                                const D3DRECT9* destRect, uint32_t filter) = 0;
+    // Draws from system memory.
+    virtual HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) = 0;
+    virtual HRESULT DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride) = 0;
+    virtual HRESULT DrawIndexedPrimitiveUP(uint32_t type, uint32_t minIndex, uint32_t vertexCount,
+                                           uint32_t primitiveCount, const void* indices, D3DFORMAT indexFormat,
+                                           const void* vertices, uint32_t stride) = 0;
 };
 
 class IDirect3D9 : public IUnknown9
@@ -531,3 +605,8 @@ void InstallD3DModule(const char* libraryName, const D3DModuleExport* exports, s
 D3DModule* LoadD3DLibrary(const char* libraryName);
 void* GetD3DProcAddress(D3DModule* module, const char* name);
 void FreeD3DLibrary(D3DModule* module);
+
+// The wait of the frame-latency throttle: sleeps the milliseconds. Tests put
+// their own clock in (null restores the system's).
+void D3DSleep(uint32_t milliseconds);
+void SetD3DSleepFunction(void (*sleep)(uint32_t milliseconds));

@@ -48,6 +48,19 @@ enum class D3DCallKind
     SetPixelConstantI,
     SetVertexConstantB,
     SetPixelConstantB,
+    Present,            // a result
+    TestCooperativeLevel, // a result
+    Clear,              // a flags, b colour, c stencil; floats: depth
+    CreateRenderTarget, // a width, b height, c format, d multisample type
+    CreateOffscreenPlain, // a width, b height, c format, d pool
+    GetRenderTargetData, // a source id, b destination id
+    StretchRect,        // a source id, b destination id; words: source rect, destination rect (when given)
+    SetVertexDeclaration, // a declaration id
+    DrawPrimitiveUP,    // a type, b primitives, c stride, d vertices read
+    DrawIndexedPrimitiveUP, // a type, b vertices, c primitives, d stride; words: the indices read
+    CreateQuery2,       // unused
+    IssueQuery,         // a query id
+    GetQueryData,       // a query id, b result
 };
 
 struct D3DCall
@@ -84,7 +97,9 @@ inline const char* D3DCallName(D3DCallKind kind)
         "SetRenderState", "SetSamplerState", "SetTexture", "SetTextureStageState", "SetTransform", "SetViewport", "SetScissorRect",
         "SetSoftwareVertexProcessing", "CreateVertexShader", "CreatePixelShader", "SetVertexShader",
         "SetPixelShader", "SetVertexConstantF", "SetPixelConstantF", "SetVertexConstantI", "SetPixelConstantI",
-        "SetVertexConstantB", "SetPixelConstantB"};
+        "SetVertexConstantB", "SetPixelConstantB", "Present", "TestCooperativeLevel", "Clear", "CreateRenderTarget",
+        "CreateOffscreenPlain", "GetRenderTargetData", "StretchRect", "SetVertexDeclaration", "DrawPrimitiveUP",
+        "DrawIndexedPrimitiveUP", "CreateQuery2", "IssueQuery", "GetQueryData"};
     return kNames[int(kind)];
 }
 inline std::ostream& operator<<(std::ostream& out, const D3DCall& call)
@@ -112,13 +127,74 @@ private:
     uint32_t AddRef() override { return uint32_t(++refs); }                                                             \
     uint32_t Release() override { return uint32_t(refs > 0 ? --refs : 0); }
 
+// Bytes per pixel of the formats the model keeps in memory.
+inline uint32_t ModelFormatBytes(D3DFORMAT format)
+{
+    switch (format)
+    {
+    case D3DFMT_R5G6B5:
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_D16:
+    case D3DFMT_A8L8:
+    case D3DFMT_L16:
+        return 2;
+    case D3DFMT_A8:
+    case D3DFMT_L8: return 1;
+    case D3DFMT_R8G8B8: return 3;
+    default: return 4;
+    }
+}
+
+// A surface with its pixels in memory, rows top first, pitch = width x bytes.
 class D3D9ModelSurface final : public IDirect3DSurface9, public D3D9ModelObject
 {
 public:
-    D3D9ModelSurface(uint32_t id, uint32_t w, uint32_t h, D3DFORMAT f) : D3D9ModelObject(id), width(w), height(h), format(f) {}
+    D3D9ModelSurface(uint32_t id, uint32_t w, uint32_t h, D3DFORMAT f, uint32_t samples = 0, uint32_t p = 0)
+        : D3D9ModelObject(id), width(w), height(h), format(f), multiSample(samples), pool(p),
+          pixels(size_t(w) * h * ModelFormatBytes(f), 0)
+    {
+    }
     D3D9_MODEL_REFCOUNT
+    HRESULT GetDesc(D3DSURFACE_DESC* out) override
+    {
+        *out = D3DSURFACE_DESC{format, D3DRTYPE_SURFACE, 0, pool, multiSample, 0, width, height};
+        return D3D_OK;
+    }
+    HRESULT LockRect(D3DLOCKED_RECT* out, const D3DRECT9* r, uint32_t) override
+    {
+        const D3DRECT9 whole{0, 0, int32_t(width), int32_t(height)};
+        const D3DRECT9 rect = r ? *r : whole;
+        if (locked || rect.left < 0 || rect.top < 0 || rect.right > int32_t(width) || rect.bottom > int32_t(height) ||
+            rect.left > rect.right || rect.top > rect.bottom)
+            return D3DERR_INVALIDCALL;
+        locked = true;
+        out->Pitch = int32_t(Pitch());
+        out->pBits = pixels.data() + size_t(rect.top) * Pitch() + size_t(rect.left) * ModelFormatBytes(format);
+        return D3D_OK;
+    }
+    HRESULT UnlockRect() override
+    {
+        if (!locked)
+            return D3DERR_INVALIDCALL;
+        locked = false;
+        return D3D_OK;
+    }
+    uint32_t Pitch() const { return width * ModelFormatBytes(format); }
+    // The test's way of writing known rows: row (top first) of 32-bit or
+    // 16-bit pixels.
+    void WriteRow(uint32_t row, const std::vector<uint32_t>& values)
+    {
+        const uint32_t bytes = ModelFormatBytes(format);
+        for (size_t i = 0; i < values.size() && i < width; ++i)
+            std::memcpy(pixels.data() + row * Pitch() + i * bytes, &values[i], bytes);
+    }
     uint32_t width, height;
     D3DFORMAT format;
+    uint32_t multiSample, pool;
+    std::vector<uint8_t> pixels;
+    bool locked = false;
 };
 class D3D9ModelTexture final : public IDirect3DBaseTexture9, public D3D9ModelObject
 {
@@ -169,11 +245,17 @@ public:
     using D3D9ModelObject::D3D9ModelObject;
     D3D9_MODEL_REFCOUNT
 };
+struct D3D9ModelState;
 class D3D9ModelQuery final : public IDirect3DQuery9, public D3D9ModelObject
 {
 public:
-    using D3D9ModelObject::D3D9ModelObject;
+    D3D9ModelQuery(uint32_t id, D3D9ModelState* s) : D3D9ModelObject(id), m(s) {}
     D3D9_MODEL_REFCOUNT
+    HRESULT Issue(uint32_t flags) override;
+    HRESULT GetData(void* data, uint32_t size, uint32_t flags) override;
+
+private:
+    D3D9ModelState* m;
 };
 
 inline uint32_t ModelId(const void* object);
@@ -224,7 +306,31 @@ struct D3D9ModelState
         return object;
     }
     int shadersRefused = 0;
+    // Answers taken in order, then D3D_OK: Present, TestCooperativeLevel and
+    // the queries' GetData ("Issue" fails when issueResults says so).
+    std::vector<HRESULT> presentResults, cooperativeResults, queryResults, issueResults;
+    static HRESULT Next(std::vector<HRESULT>& answers)
+    {
+        if (answers.empty())
+            return D3D_OK;
+        const HRESULT hr = answers.front();
+        answers.erase(answers.begin());
+        return hr;
+    }
+    int liveQueries = 0; // made and not yet released by the device
 };
+
+inline HRESULT D3D9ModelQuery::Issue(uint32_t)
+{
+    m->Record({D3DCallKind::IssueQuery, Id()});
+    return D3D9ModelState::Next(m->issueResults);
+}
+inline HRESULT D3D9ModelQuery::GetData(void*, uint32_t, uint32_t)
+{
+    const HRESULT hr = D3D9ModelState::Next(m->queryResults);
+    m->Record({D3DCallKind::GetQueryData, Id(), uint32_t(hr)});
+    return hr;
+}
 
 inline D3D9ModelState* g_D3D9Model = nullptr;
 
@@ -255,7 +361,14 @@ public:
         m.Record({D3DCallKind::Reset, p->BackBufferWidth, p->BackBufferHeight});
         HRESULT hr = m.Result("Reset");
         if (!D3DFailed(hr))
+        {
             m.parameters = *p;
+            // A reset makes a new back buffer and unbinds the targets.
+            backBuffer = nullptr;
+            for (auto*& target : targets)
+                target = nullptr;
+            depthTarget = nullptr;
+        }
         return hr;
     }
     HRESULT BeginScene() override { m.Record({D3DCallKind::BeginScene}); return D3D_OK; }
@@ -268,21 +381,22 @@ public:
             *out = nullptr;
             return D3DERR_NOTAVAILABLE;
         }
-        if (!backBuffer)
-            backBuffer = m.Make<D3D9ModelSurface>(m.parameters.BackBufferWidth, m.parameters.BackBufferHeight,
-                                                  m.parameters.BackBufferFormat);
-        backBuffer->AddRef();
-        *out = backBuffer;
+        D3D9ModelSurface* target = targets[0] ? targets[0] : BackBuffer();
+        target->AddRef();
+        *out = target;
         return D3D_OK;
     }
     HRESULT SetRenderTarget(uint32_t index, IDirect3DSurface9* s) override
     {
         m.Record({D3DCallKind::SetRenderTarget, index, ModelId(s)});
+        if (index < 4)
+            targets[index] = dynamic_cast<D3D9ModelSurface*>(s);
         return D3D_OK;
     }
     HRESULT SetDepthStencilSurface(IDirect3DSurface9* s) override
     {
         m.Record({D3DCallKind::SetDepthStencil, ModelId(s)});
+        depthTarget = dynamic_cast<D3D9ModelSurface*>(s);
         return D3D_OK;
     }
     HRESULT CreateDepthStencilSurface(uint32_t w, uint32_t h, D3DFORMAT f, uint32_t ms, uint32_t, int32_t,
@@ -290,7 +404,7 @@ public:
     {
         m.Record({D3DCallKind::CreateDepthStencil, w, h, f, ms});
         HRESULT hr = m.Result("CreateDepthStencilSurface");
-        *out = D3DFailed(hr) ? nullptr : m.Make<D3D9ModelSurface>(w, h, f);
+        *out = D3DFailed(hr) ? nullptr : m.Make<D3D9ModelSurface>(w, h, f, ms);
         return hr;
     }
     HRESULT CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t, uint32_t pool, IDirect3DVertexBuffer9** out,
@@ -306,7 +420,7 @@ public:
         m.Record({D3DCallKind::CreateQuery, type});
         HRESULT hr = m.Result(type == D3DQUERYTYPE_TIMESTAMP ? "CreateQueryTimestamp" : "CreateQuery");
         if (out)
-            *out = D3DFailed(hr) ? nullptr : m.Make<D3D9ModelQuery>();
+            *out = D3DFailed(hr) ? nullptr : m.Make<D3D9ModelQuery>(&m);
         return hr;
     }
     HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** out) override
@@ -450,6 +564,123 @@ public:
         return RecordInts(D3DCallKind::SetPixelConstantB, start, data, count);
     }
     uint32_t GetAvailableTextureMem() override { return m.availableTextureMemory; }
+
+    HRESULT Present(const D3DRECT9*, const D3DRECT9*, HWND__*, const void*) override
+    {
+        const HRESULT hr = D3D9ModelState::Next(m.presentResults);
+        m.Record({D3DCallKind::Present, uint32_t(hr)});
+        return hr;
+    }
+    HRESULT TestCooperativeLevel() override
+    {
+        const HRESULT hr = D3D9ModelState::Next(m.cooperativeResults);
+        m.Record({D3DCallKind::TestCooperativeLevel, uint32_t(hr)});
+        return hr;
+    }
+    // Fills the bound colour target (the back buffer when none is bound).
+    HRESULT Clear(uint32_t, const D3DRECT9*, uint32_t flags, uint32_t color, float z, uint32_t stencil) override
+    {
+        m.Record({D3DCallKind::Clear, flags, color, stencil, 0, {z}});
+        D3D9ModelSurface* target = targets[0] ? targets[0] : BackBuffer();
+        if ((flags & D3DCLEAR_TARGET) && target)
+        {
+            const uint32_t bytes = ModelFormatBytes(target->format);
+            uint32_t value = color;
+            if (target->format == D3DFMT_R5G6B5)
+                value = ((color >> 8) & 0xF800) | ((color >> 5) & 0x07E0) | ((color >> 3) & 0x001F);
+            for (size_t at = 0; at + bytes <= target->pixels.size(); at += bytes)
+                std::memcpy(target->pixels.data() + at, &value, bytes);
+        }
+        return D3D_OK;
+    }
+    HRESULT CreateRenderTarget(uint32_t w, uint32_t h, D3DFORMAT f, uint32_t ms, uint32_t, int32_t,
+                               IDirect3DSurface9** out, void*) override
+    {
+        m.Record({D3DCallKind::CreateRenderTarget, w, h, f, ms});
+        const HRESULT hr = m.Result("CreateRenderTarget");
+        *out = D3DFailed(hr) ? nullptr : m.Make<D3D9ModelSurface>(w, h, f, ms);
+        return hr;
+    }
+    HRESULT CreateOffscreenPlainSurface(uint32_t w, uint32_t h, D3DFORMAT f, uint32_t pool, IDirect3DSurface9** out,
+                                        void*) override
+    {
+        m.Record({D3DCallKind::CreateOffscreenPlain, w, h, f, pool});
+        const HRESULT hr = m.Result("CreateOffscreenPlainSurface");
+        *out = D3DFailed(hr) ? nullptr : m.Make<D3D9ModelSurface>(w, h, f, 0, pool);
+        return hr;
+    }
+    HRESULT GetRenderTargetData(IDirect3DSurface9* source, IDirect3DSurface9* dest) override
+    {
+        auto* s = dynamic_cast<D3D9ModelSurface*>(source);
+        auto* d = dynamic_cast<D3D9ModelSurface*>(dest);
+        m.Record({D3DCallKind::GetRenderTargetData, ModelId(source), ModelId(dest)});
+        if (!s || !d || s->width != d->width || s->height != d->height || s->format != d->format || s->multiSample)
+            return D3DERR_INVALIDCALL;
+        d->pixels = s->pixels;
+        return m.Result("GetRenderTargetData");
+    }
+    // Copies (and resolves) between surfaces of one format; whole surfaces
+    // of one size, or a source rectangle onto a whole destination of its size.
+    HRESULT StretchRect(IDirect3DSurface9* source, const D3DRECT9* sr, IDirect3DSurface9* dest, const D3DRECT9* dr,
+                        uint32_t) override
+    {
+        auto* s = dynamic_cast<D3D9ModelSurface*>(source);
+        auto* d = dynamic_cast<D3D9ModelSurface*>(dest);
+        std::vector<uint32_t> words;
+        for (const D3DRECT9* r : {sr, dr})
+            if (r)
+                words.insert(words.end(), {uint32_t(r->left), uint32_t(r->top), uint32_t(r->right), uint32_t(r->bottom)});
+        m.Record({D3DCallKind::StretchRect, ModelId(source), ModelId(dest), 0, 0, {}, words});
+        if (!s || !d || s->format != d->format)
+            return D3DERR_INVALIDCALL;
+        const D3DRECT9 rect = sr ? *sr : D3DRECT9{0, 0, int32_t(s->width), int32_t(s->height)};
+        if (dr || rect.left < 0 || rect.top < 0 || rect.right > int32_t(s->width) || rect.bottom > int32_t(s->height) ||
+            uint32_t(rect.right - rect.left) != d->width || uint32_t(rect.bottom - rect.top) != d->height)
+            return D3DERR_INVALIDCALL;
+        const uint32_t bytes = ModelFormatBytes(s->format);
+        for (uint32_t row = 0; row < d->height; ++row)
+            std::memcpy(d->pixels.data() + row * d->Pitch(),
+                        s->pixels.data() + (rect.top + row) * s->Pitch() + rect.left * bytes, d->Pitch());
+        return D3D_OK;
+    }
+    HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) override
+    {
+        m.Record({D3DCallKind::SetVertexDeclaration, ModelId(declaration)});
+        return D3D_OK;
+    }
+    HRESULT DrawPrimitiveUP(uint32_t type, uint32_t count, const void* vertices, uint32_t stride) override
+    {
+        const uint32_t read = type == D3DPT_TRIANGLELIST ? count * 3
+                              : type == D3DPT_TRIANGLESTRIP ? count + 2
+                              : type == D3DPT_LINELIST      ? count * 2
+                                                            : count;
+        m.Record({D3DCallKind::DrawPrimitiveUP, type, count, stride, read});
+        lastVertices.assign(static_cast<const uint8_t*>(vertices), static_cast<const uint8_t*>(vertices) + read * stride);
+        return D3D_OK;
+    }
+    HRESULT DrawIndexedPrimitiveUP(uint32_t type, uint32_t, uint32_t vertexCount, uint32_t count, const void* indices,
+                                   D3DFORMAT, const void* vertices, uint32_t stride) override
+    {
+        const uint16_t* i = static_cast<const uint16_t*>(indices);
+        std::vector<uint32_t> words(i, i + count * 3);
+        for (uint32_t index : words)
+            if (index >= vertexCount)
+                return D3DERR_INVALIDCALL;
+        m.Record({D3DCallKind::DrawIndexedPrimitiveUP, type, vertexCount, count, stride, {}, words});
+        lastVertices.assign(static_cast<const uint8_t*>(vertices),
+                            static_cast<const uint8_t*>(vertices) + vertexCount * stride);
+        return D3D_OK;
+    }
+    D3D9ModelSurface* BackBuffer()
+    {
+        if (!backBuffer)
+            backBuffer = m.Make<D3D9ModelSurface>(m.parameters.BackBufferWidth, m.parameters.BackBufferHeight,
+                                                  m.parameters.BackBufferFormat, m.parameters.MultiSampleType);
+        return backBuffer;
+    }
+    D3D9ModelSurface* targets[4] = {};
+    D3D9ModelSurface* depthTarget = nullptr;
+    std::vector<uint8_t> lastVertices; // the vertices of the last draw from memory
 
 private:
     HRESULT RecordInts(D3DCallKind kind, uint32_t start, const int32_t* data, uint32_t words)

@@ -170,6 +170,7 @@ GfxDeviceD3D9::GfxDeviceD3D9()
     m_ScreenColorSurface = RenderSurfaceHandle(GetBackBufferColorSurface());
     m_ScreenDepthSurface = RenderSurfaceHandle(GetBackBufferDepthSurface());
     s_DeviceD3D9 = this;
+    BuildQuadIndices();
 }
 
 GfxDeviceD3D9::~GfxDeviceD3D9()
@@ -182,6 +183,10 @@ GfxDeviceD3D9::~GfxDeviceD3D9()
         if (entry.shader)
             entry.shader->Release();
     m_CombinerShaders.clear();
+    if (m_ImmediateDeclaration)
+        m_ImmediateDeclaration->Release();
+    m_ImmediateDeclaration = nullptr;
+    ReleaseFrameQueries();
     for (auto& entry : m_FFShaders)
         if (entry.second.shader)
             entry.second.shader->Release();
@@ -208,6 +213,8 @@ void GfxDeviceD3D9::InvalidateState()
     m_ProjectedTextures = 0;
     std::memset(m_AmbientClamped, 0, sizeof(m_AmbientClamped));
     ResetAppliedFixedFunction();
+    m_ImmediateVertices.clear();
+    m_ImmediateCurrent = ImmediateVertexD3D9();
     // Fog cache.
     m_FogParams.mode = FogMode(-1);
     m_FogParams.color = ColorRGBA(-1, -1, -1, -1);
@@ -258,11 +265,6 @@ void GfxDeviceD3D9::InvalidateState()
     m_CurrentRaster = nullptr;
 }
 
-void GfxDeviceD3D9::Clear(int, const float*, float, int)
-{
-    // The frame operations (clear, present, read-back) come with the frame
-    // code; until then a clear sends nothing.
-}
 
 uint32_t GfxDeviceD3D9::CullTable(int engineCull) const
 {

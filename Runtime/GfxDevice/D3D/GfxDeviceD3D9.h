@@ -51,6 +51,17 @@ struct RasterStateObject : DeviceRasterState
 {
 };
 
+// One vertex of an immediate batch as Direct3D reads it: position, normal,
+// A8R8G8B8 colour, eight three-component texture coordinates.
+struct ImmediateVertexD3D9
+{
+    float position[3] = {0, 0, 0};
+    float normal[3] = {0, 0, 0};
+    uint32_t color = 0;
+    float texCoords[8][3] = {};
+};
+static_assert(sizeof(ImmediateVertexD3D9) == 124, "immediate vertices are 124-byte records");
+
 // Sentinels the caches hold after InvalidateState; no real value equals them.
 constexpr uint32_t kD3DUnknown = 0xFFFFFFFFu;
 // What the shader caches hold once a program's shaders were destroyed while
@@ -190,7 +201,7 @@ public:
     void DestroySurface(RenderSurfaceHandle& surface) override;
     void SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
                           int mipLevel, int face) override;
-    void ResolveMSAASurface(RenderSurfaceHandle, RenderSurfaceHandle) override {}
+    void ResolveMSAASurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
     void DiscardContents(RenderSurfaceHandle&) override {}
     RenderSurfaceHandle GetBoundColorSurface(int index) const override;
     RenderSurfaceHandle GetBoundDepthSurface() const override;
@@ -204,23 +215,25 @@ public:
     void* GetNativeTexturePointer(TextureID texture) override;
 
     bool ShouldPresentAtFrameEnd() const override { return false; }
-    void BeginFrame() override { m_InsideFrame = true; }
-    void EndFrame() override { m_InsideFrame = false; }
-    void Present() override {}
+    void BeginFrame() override;
+    void EndFrame() override;
+    void Present() override;
     bool IsValidState() override { return !m_DeviceLost; }
+    bool HandleInvalidState() override;
+    void ReleaseVolatileResources() override;
     void WaitForGpu() override {}
     uint32_t InsertCPUFence() override { return 0; }
     uint32_t GetNextCPUFence() override { return 0; }
 
-    void ImmediateVertex(float, float, float) override {}
-    void ImmediateNormal(float, float, float) override {}
-    void ImmediateColor(float, float, float, float) override {}
-    void ImmediateTexCoordAll(float, float, float) override {}
-    void ImmediateTexCoord(int, float, float, float) override {}
-    void ImmediateBegin(int) override {}
-    void ImmediateEnd() override {}
-    bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return false; }
-    bool ReadbackImage(ImageReference&, int, int, int, int, int, int) override { return false; }
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int unit, float x, float y, float z) override;
+    void ImmediateBegin(int kind) override;
+    void ImmediateEnd() override;
+    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* output) override;
+    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override {}
     void PrepareForDraw(bool immediateMode) override;
     bool IsTexCoordSet0Routed() const override { return false; }
@@ -294,6 +307,13 @@ private:
     VertexDeclarationCache m_VertexDeclarations;
     uintptr_t m_NextCombinerIdentity = 1;
     void WriteBuiltinMatrices();
+    void BuildQuadIndices();
+    D3DFORMAT BoundDepthFormat() const;
+    std::vector<ImmediateVertexD3D9> m_ImmediateVertices;
+    ImmediateVertexD3D9 m_ImmediateCurrent;
+    int m_ImmediateKind = 0;
+    IDirect3DVertexDeclaration9* m_ImmediateDeclaration = nullptr;
+    std::vector<uint16_t> m_QuadIndices;
     void ApplyShaderFixedFunction();
     void ApplyPendingProperties();
     void ResetAppliedFixedFunction();
@@ -368,6 +388,15 @@ RenderSurfaceD3D9* GetBackBufferDepthSurface();
 // Releases the texture and surface a surface record holds and nulls them.
 void ReleaseSurfaceRecord(RenderSurfaceD3D9& record);
 void ReleaseD3DDevice();
+
+// Device loss: the recovery HandleInvalidState runs, the reset with the
+// last presentation parameters, and the release of what a reset loses.
+bool HandleD3DDeviceLost();
+bool ResetD3DDevice();
+void ReleaseD3D9VolatileResources();
+// The event queries of presented frames still pending, and their release.
+void ReleaseFrameQueries();
+int GetPendingFrameQueryCount();
 
 // The creator device selection calls for kind 1: loads Direct3D, fills the
 // capabilities, makes the device and its Direct3D device; null on failure.
