@@ -117,7 +117,16 @@ enum D3DRENDERSTATETYPE : uint32_t
     D3DRS_STENCILMASK = 58,
     D3DRS_STENCILWRITEMASK = 59,
     D3DRS_TEXTUREFACTOR = 60,
+    D3DRS_SPECULARENABLE = 29,
+    D3DRS_LIGHTING = 137,
+    D3DRS_AMBIENT = 139,
+    D3DRS_COLORVERTEX = 141,
     D3DRS_LOCALVIEWER = 142,
+    D3DRS_NORMALIZENORMALS = 143,
+    D3DRS_DIFFUSEMATERIALSOURCE = 145,
+    D3DRS_SPECULARMATERIALSOURCE = 146,
+    D3DRS_AMBIENTMATERIALSOURCE = 147,
+    D3DRS_EMISSIVEMATERIALSOURCE = 148,
     D3DRS_COLORWRITEENABLE = 168,
     D3DRS_BLENDOP = 171,
     D3DRS_SCISSORTESTENABLE = 174,
@@ -204,6 +213,36 @@ enum : uint32_t
     D3DTS_VIEW = 2,
     D3DTS_PROJECTION = 3,
     D3DTS_WORLD = 256,
+    D3DTS_TEXTURE0 = 16,
+};
+enum : uint32_t
+{
+    D3DMCS_MATERIAL = 0,
+    D3DMCS_COLOR1 = 1,
+    D3DLIGHT_POINT = 1,
+    D3DLIGHT_SPOT = 2,
+    D3DLIGHT_DIRECTIONAL = 3,
+    D3DTSS_TCI_CAMERASPACENORMAL = 0x10000,
+    D3DTSS_TCI_CAMERASPACEPOSITION = 0x20000,
+    D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR = 0x30000,
+    D3DTSS_TCI_SPHEREMAP = 0x40000,
+};
+struct D3DCOLORVALUE9
+{
+    float r, g, b, a;
+};
+struct D3DMATERIAL9
+{
+    D3DCOLORVALUE9 Diffuse, Ambient, Specular, Emissive;
+    float Power;
+};
+struct D3DLIGHT9
+{
+    uint32_t Type;
+    D3DCOLORVALUE9 Diffuse, Specular, Ambient;
+    float Position[3];
+    float Direction[3];
+    float Range, Falloff, Attenuation0, Attenuation1, Attenuation2, Theta, Phi;
 };
 enum : uint32_t
 {
@@ -560,6 +599,10 @@ public:
                                 const D3DRECT9* destRect, uint32_t filter) = 0;
     // Draws from system memory.
     virtual HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) = 0;
+    // The fixed-function pipeline of immediate draws.
+    virtual HRESULT SetMaterial(const D3DMATERIAL9* material) = 0;
+    virtual HRESULT SetLight(uint32_t index, const D3DLIGHT9* light) = 0;
+    virtual HRESULT LightEnable(uint32_t index, int32_t enable) = 0;
     virtual HRESULT DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride) = 0;
     virtual HRESULT DrawIndexedPrimitiveUP(uint32_t type, uint32_t minIndex, uint32_t vertexCount,
                                            uint32_t primitiveCount, const void* indices, D3DFORMAT indexFormat,

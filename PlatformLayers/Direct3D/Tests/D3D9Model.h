@@ -61,6 +61,9 @@ enum class D3DCallKind
     CreateQuery2,       // unused
     IssueQuery,         // a query id
     GetQueryData,       // a query id, b result
+    SetMaterial,        // floats: diffuse, ambient, specular, emissive, power
+    SetLight,           // a index, b type; floats: diffuse, position, direction, range, attenuation 2, theta, phi
+    LightEnable,        // a index, b enable
 };
 
 struct D3DCall
@@ -99,7 +102,7 @@ inline const char* D3DCallName(D3DCallKind kind)
         "SetPixelShader", "SetVertexConstantF", "SetPixelConstantF", "SetVertexConstantI", "SetPixelConstantI",
         "SetVertexConstantB", "SetPixelConstantB", "Present", "TestCooperativeLevel", "Clear", "CreateRenderTarget",
         "CreateOffscreenPlain", "GetRenderTargetData", "StretchRect", "SetVertexDeclaration", "DrawPrimitiveUP",
-        "DrawIndexedPrimitiveUP", "CreateQuery2", "IssueQuery", "GetQueryData"};
+        "DrawIndexedPrimitiveUP", "CreateQuery2", "IssueQuery", "GetQueryData", "SetMaterial", "SetLight", "LightEnable"};
     return kNames[int(kind)];
 }
 inline std::ostream& operator<<(std::ostream& out, const D3DCall& call)
@@ -669,6 +672,25 @@ public:
         m.Record({D3DCallKind::DrawIndexedPrimitiveUP, type, vertexCount, count, stride, {}, words});
         lastVertices.assign(static_cast<const uint8_t*>(vertices),
                             static_cast<const uint8_t*>(vertices) + vertexCount * stride);
+        return D3D_OK;
+    }
+    HRESULT SetMaterial(const D3DMATERIAL9* material) override
+    {
+        const float* f = &material->Diffuse.r;
+        m.Record({D3DCallKind::SetMaterial, 0, 0, 0, 0, std::vector<float>(f, f + 17)});
+        return D3D_OK;
+    }
+    HRESULT SetLight(uint32_t index, const D3DLIGHT9* l) override
+    {
+        m.Record({D3DCallKind::SetLight, index, l->Type, 0, 0,
+                  {l->Diffuse.r, l->Diffuse.g, l->Diffuse.b, l->Diffuse.a, l->Position[0], l->Position[1],
+                   l->Position[2], l->Direction[0], l->Direction[1], l->Direction[2], l->Range, l->Attenuation2,
+                   l->Theta, l->Phi}});
+        return D3D_OK;
+    }
+    HRESULT LightEnable(uint32_t index, int32_t enable) override
+    {
+        m.Record({D3DCallKind::LightEnable, index, uint32_t(enable)});
         return D3D_OK;
     }
     D3D9ModelSurface* BackBuffer()

@@ -213,6 +213,7 @@ void GfxDeviceD3D9::InvalidateState()
     m_ProjectedTextures = 0;
     std::memset(m_AmbientClamped, 0, sizeof(m_AmbientClamped));
     ResetAppliedFixedFunction();
+    m_HardwareFixedFunctionDirty = true;
     m_ImmediateVertices.clear();
     m_ImmediateCurrent = ImmediateVertexD3D9();
     // Fog cache.
@@ -1149,7 +1150,9 @@ void GfxDeviceD3D9::PrepareForDraw(bool immediateMode)
         m_WorldView = m_BuiltinParamValues.GetMatrixParam(kShaderMatView) * m_World;
         m_TransformDirty &= ~3u;
     }
-    if (!immediateMode)
+    if (immediateMode)
+        ApplyHardwareFixedFunction();
+    else
         ApplyShaderFixedFunction();
     WriteBuiltinMatrices();
     IDirect3DDevice9* device = GetD3DDevice();

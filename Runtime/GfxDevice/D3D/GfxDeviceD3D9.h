@@ -315,6 +315,9 @@ private:
     IDirect3DVertexDeclaration9* m_ImmediateDeclaration = nullptr;
     std::vector<uint16_t> m_QuadIndices;
     void ApplyShaderFixedFunction();
+    void ApplyHardwareFixedFunction();
+    void ResetHardwareFixedFunction();
+    bool m_HardwareFixedFunctionDirty = true;
     void ApplyPendingProperties();
     void ResetAppliedFixedFunction();
     std::map<uint64_t, FixedFunctionShader> m_FFShaders;

@@ -1,6 +1,7 @@
 // The fixed-function vertex stage of buffer draws as generated vertex
 // shaders, the per-draw property block, and texture binding records.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -241,4 +242,159 @@ void GfxDeviceD3D9::ApplyPendingProperties()
     }
     m_PendingPropertyValues.clear();
     m_PendingPropertyEntries.clear();
+}
+
+// Immediate draws: the Direct3D fixed-function pipeline itself.
+
+void GfxDeviceD3D9::ResetHardwareFixedFunction()
+{
+    m_HardwareFixedFunctionDirty = false;
+    IDirect3DDevice9* device = GetD3DDevice();
+    if (!device)
+        return;
+    device->SetTransform(D3DTS_WORLD, m_WorldView.GetPtr());
+    // World-times-view goes in as the world: the view only turns the
+    // engine's camera space (looking down -z) into Direct3D's.
+    Matrix4x4f view;
+    view.SetIdentity();
+    view.Get(2, 2) = -1;
+    device->SetTransform(D3DTS_VIEW, view.GetPtr());
+    // The projection as SetProjectionMatrix sends it (third column negated
+    // to match that view), so both paths agree until the next change.
+    Matrix4x4f projection = m_BuiltinParamValues.GetMatrixParam(kShaderMatProj);
+    for (int i = 8; i < 12; ++i)
+        projection[i] = -projection[i];
+    device->SetTransform(D3DTS_PROJECTION, projection.GetPtr());
+    device->SetRenderState(D3DRS_COLORVERTEX, 0);
+    for (uint32_t i = 0; i < 8; ++i)
+        device->LightEnable(i, 0);
+    device->SetRenderState(D3DRS_AMBIENT, 0);
+    device->SetRenderState(D3DRS_LIGHTING, 0);
+    device->SetRenderState(D3DRS_SPECULARENABLE, 0);
+    for (uint32_t stage = 0; stage < 8; ++stage)
+    {
+        device->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, stage);
+        device->SetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, 0);
+    }
+}
+
+void GfxDeviceD3D9::ApplyHardwareFixedFunction()
+{
+    using namespace FixedFunctionKeyBits;
+    if (m_HardwareFixedFunctionDirty)
+        ResetHardwareFixedFunction();
+    IDirect3DDevice9* device = GetD3DDevice();
+    if (!device)
+        return;
+    const bool shader = m_State.activeVertexShader != nullptr;
+    const uint64_t key = m_FFKey;
+    const uint64_t applied = m_AppliedFF.key;
+    if (!shader)
+        device->SetTransform(D3DTS_WORLD, m_WorldView.GetPtr());
+    const int colorMaterial = int((key >> kColorMaterialShift) & 7);
+    if (colorMaterial != int((applied >> kColorMaterialShift) & 7))
+    {
+        if (colorMaterial == 0)
+            device->SetRenderState(D3DRS_COLORVERTEX, 0);
+        else
+        {
+            const bool ambientDiffuse = colorMaterial == 2;
+            device->SetRenderState(D3DRS_AMBIENTMATERIALSOURCE, ambientDiffuse ? D3DMCS_COLOR1 : D3DMCS_MATERIAL);
+            device->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, ambientDiffuse ? D3DMCS_COLOR1 : D3DMCS_MATERIAL);
+            device->SetRenderState(D3DRS_SPECULARMATERIALSOURCE, D3DMCS_MATERIAL);
+            device->SetRenderState(D3DRS_EMISSIVEMATERIALSOURCE, ambientDiffuse ? D3DMCS_MATERIAL : D3DMCS_COLOR1);
+            device->SetRenderState(D3DRS_COLORVERTEX, 1);
+        }
+    }
+    const bool lighting = (key & kLighting) != 0;
+    if (!shader && lighting)
+    {
+        D3DMATERIAL9 material;
+        std::memcpy(&material, m_Material, sizeof(material));
+        device->SetMaterial(&material);
+    }
+    for (int i = 0; i < m_LightCount && i < 8; ++i)
+    {
+        const GfxVertexLight& l = m_Lights[i];
+        D3DLIGHT9 light = {};
+        light.Type = l.type == 0 ? D3DLIGHT_SPOT : (l.type == 1 ? D3DLIGHT_DIRECTIONAL : D3DLIGHT_POINT);
+        light.Diffuse = light.Specular = D3DCOLORVALUE9{l.color.x, l.color.y, l.color.z, l.color.w};
+        light.Position[0] = l.position.x;
+        light.Position[1] = l.position.y;
+        light.Position[2] = l.position.z;
+        light.Direction[0] = l.spotDirection.x;
+        light.Direction[1] = l.spotDirection.y;
+        light.Direction[2] = l.spotDirection.z;
+        light.Range = l.range;
+        light.Falloff = 1;
+        light.Attenuation0 = 1;
+        light.Attenuation2 = l.quadAtten;
+        light.Phi = l.spotAngle * kPi / 180.0f;
+        light.Theta = light.Phi * 0.5f;
+        device->SetLight(uint32_t(i), &light);
+    }
+    for (int i = 0; i < 8; ++i)
+    {
+        const bool enabled = i < m_LightCount;
+        if (enabled != (i < m_AppliedFF.lightCount))
+            device->LightEnable(uint32_t(i), enabled ? 1 : 0);
+    }
+    m_AppliedFF.lightCount = m_LightCount;
+    if (std::memcmp(m_Ambient, m_AppliedFF.ambient, sizeof(m_Ambient)) != 0)
+    {
+        device->SetRenderState(D3DRS_AMBIENT, ToD3DColor(m_Ambient));
+        std::memcpy(m_AppliedFF.ambient, m_Ambient, sizeof(m_Ambient));
+    }
+    if ((key ^ applied) & kLighting)
+        device->SetRenderState(D3DRS_LIGHTING, lighting ? 1 : 0);
+    if ((key ^ applied) & kSpecular)
+        device->SetRenderState(D3DRS_SPECULARENABLE, (key & kSpecular) ? 1 : 0);
+    if ((key ^ applied) & kNormalize)
+        device->SetRenderState(D3DRS_NORMALIZENORMALS, (key & kNormalize) ? 1 : 0);
+    const int units = int((key >> kUnitCountShift) & 15);
+    static const uint32_t kSourceIndex[7] = {0,
+                                             0,
+                                             D3DTSS_TCI_SPHEREMAP,
+                                             D3DTSS_TCI_CAMERASPACEPOSITION,
+                                             D3DTSS_TCI_CAMERASPACEPOSITION,
+                                             D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR,
+                                             D3DTSS_TCI_CAMERASPACENORMAL};
+    static const uint32_t kCountFlags[4] = {D3DTTFF_DISABLE, D3DTTFF_COUNT2, D3DTTFF_COUNT3, D3DTTFF_COUNT4};
+    for (int u = 0; u < units && u < 8; ++u)
+    {
+        const int source = std::min(int((key >> (kTexSourceShift + 3 * u)) & 7), 6);
+        const int mode = int((key >> (kTexMatrixShift + 2 * u)) & 3);
+        // The two texture-coordinate sets of immediate vertices are the
+        // unit's own.
+        const uint32_t index = shader ? uint32_t(u) : (source <= 1 ? uint32_t(u) : kSourceIndex[source] | uint32_t(u));
+        uint32_t flags = 0;
+        if (!shader)
+            flags = kCountFlags[mode] | ((m_ProjectedTextures & (1u << u)) ? D3DTTFF_PROJECTED : 0u);
+        device->SetTextureStageState(uint32_t(u), D3DTSS_TEXCOORDINDEX, index);
+        device->SetTextureStageState(uint32_t(u), D3DTSS_TEXTURETRANSFORMFLAGS, flags);
+        if (!shader)
+        {
+            Matrix4x4f matrix = m_TextureMatrices[u];
+            if (source == 3)
+            {
+                Matrix4x4f inverse = m_WorldView;
+                inverse.Invert_Full();
+                for (int i = 8; i < 12; ++i)
+                    inverse[i] = -inverse[i];
+                matrix = matrix * inverse;
+            }
+            device->SetTransform(D3DTS_TEXTURE0 + uint32_t(u), matrix.GetPtr());
+        }
+    }
+    if (units != m_AppliedFF.unitCount)
+        for (int u = units; u < 8; ++u)
+        {
+            device->SetTextureStageState(uint32_t(u), D3DTSS_TEXCOORDINDEX, uint32_t(u));
+            device->SetTextureStageState(uint32_t(u), D3DTSS_TEXTURETRANSFORMFLAGS, 0);
+        }
+    m_AppliedFF.unitCount = units;
+    if (!shader)
+        device->SetVertexShader(nullptr);
+    m_AppliedFF.shader = nullptr;
+    m_AppliedFF.key = key;
 }

@@ -10,6 +10,8 @@
 namespace
 {
 using namespace FixedFunctionKeyBits;
+// A spot angle of -1 degree (not a spot light) in radians.
+constexpr float kPiOver180 = 3.14159265358979323846f / 180.0f;
 
 uint64_t Units(int count)
 {
@@ -210,4 +212,42 @@ TEST_F(D3D9DeviceTest, BufferDrawWithoutProgramsSendsTheGeneratedShaderAndTheMvp
     // A second draw with the same state binds nothing new.
     device->PrepareForDraw(false);
     EXPECT_TRUE(TakeOnly({D3DCallKind::CreateVertexShader, D3DCallKind::SetVertexShader}).empty());
+}
+
+TEST_F(D3D9DeviceTest, ImmediateDrawsUseTheHardwarePipelineAndSendOnlyChanges)
+{
+    Create();
+    device->SetFFLighting(true, true, 2);
+    device->SetLight(0, Light(2, Vector4f(1, 2, 3, 1), Vector4f(1, 0.5f, 0, 1)));
+    device->DisableLights(1);
+    const float ambient[4] = {0.5f, 0.5f, 0.5f, 1};
+    device->SetAmbient(ambient);
+    auto draw = [&] {
+        device->ImmediateBegin(0);
+        for (int i = 0; i < 3; ++i)
+            device->ImmediateVertex(float(i), 0, 0);
+        device->ImmediateEnd();
+    };
+    Take();
+    draw();
+    const auto kinds = {D3DCallKind::SetRenderState, D3DCallKind::SetMaterial, D3DCallKind::SetLight,
+                        D3DCallKind::LightEnable};
+    std::vector<D3DCall> expected = {RS(D3DRS_COLORVERTEX, 0)};
+    for (uint32_t i = 0; i < 8; ++i)
+        expected.push_back({D3DCallKind::LightEnable, i, 0});
+    const std::vector<D3DCall> rest = {
+        RS(D3DRS_AMBIENT, 0), RS(D3DRS_LIGHTING, 0), RS(D3DRS_SPECULARENABLE, 0),
+        // Ambient and diffuse from the vertex colour.
+        RS(D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_COLOR1), RS(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1),
+        RS(D3DRS_SPECULARMATERIALSOURCE, D3DMCS_MATERIAL), RS(D3DRS_EMISSIVEMATERIALSOURCE, D3DMCS_MATERIAL),
+        RS(D3DRS_COLORVERTEX, 1), {D3DCallKind::SetMaterial},
+        {D3DCallKind::SetLight, 0, D3DLIGHT_POINT, 0, 0, {1, 0.5f, 0, 1, 1, 2, 3, 0, 0, 1, 10, 0.25f, -kPiOver180 / 2, -kPiOver180}},
+        {D3DCallKind::LightEnable, 0, 1},
+        // 0.5 x 255 rounds to 0x80.
+        RS(D3DRS_AMBIENT, 0xFF808080u), RS(D3DRS_LIGHTING, 1), RS(D3DRS_SPECULARENABLE, 1)};
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    EXPECT_EQ(TakeOnly(kinds), expected);
+    // The same state again: the material and the light, nothing else.
+    draw();
+    EXPECT_EQ(TakeOnly(kinds), (std::vector<D3DCall>{{D3DCallKind::SetMaterial}, {D3DCallKind::SetLight, 0, D3DLIGHT_POINT}}));
 }
