@@ -329,6 +329,7 @@ enum : uint32_t
 {
     D3DUSAGE_DEPTHSTENCIL = 0x00000002,
     D3DUSAGE_WRITEONLY = 0x00000008,
+    D3DUSAGE_DYNAMIC = 0x00000200,
     D3DRTYPE_SURFACE = 1,
     D3DPOOL_DEFAULT = 0,
     D3DPOOL_MANAGED = 1,
@@ -501,6 +502,12 @@ public:
     virtual HRESULT Lock(uint32_t offset, uint32_t size, void** outData, uint32_t flags) = 0;
     virtual HRESULT Unlock() = 0;
 };
+class IDirect3DIndexBuffer9 : public IUnknown9
+{
+public:
+    virtual HRESULT Lock(uint32_t offset, uint32_t size, void** outData, uint32_t flags) = 0;
+    virtual HRESULT Unlock() = 0;
+};
 class IDirect3DVertexShader9 : public IUnknown9
 {
 };
@@ -599,6 +606,15 @@ public:
                                 const D3DRECT9* destRect, uint32_t filter) = 0;
     // Draws from system memory.
     virtual HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) = 0;
+    // Buffer draws.
+    virtual HRESULT CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT format, uint32_t pool,
+                                      IDirect3DIndexBuffer9** outBuffer, void* sharedHandle) = 0;
+    virtual HRESULT SetStreamSource(uint32_t stream, IDirect3DVertexBuffer9* buffer, uint32_t offset,
+                                    uint32_t stride) = 0;
+    virtual HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) = 0;
+    virtual HRESULT DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount) = 0;
+    virtual HRESULT DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t minIndex, uint32_t vertexCount,
+                                         uint32_t startIndex, uint32_t primitiveCount) = 0;
     // The fixed-function pipeline of immediate draws.
     virtual HRESULT SetMaterial(const D3DMATERIAL9* material) = 0;
     virtual HRESULT SetLight(uint32_t index, const D3DLIGHT9* light) = 0;

@@ -64,6 +64,14 @@ enum class D3DCallKind
     SetMaterial,        // floats: diffuse, ambient, specular, emissive, power
     SetLight,           // a index, b type; floats: diffuse, position, direction, range, attenuation 2, theta, phi
     LightEnable,        // a index, b enable
+    CreateIndexBuffer,  // a length, b usage, c pool
+    LockVertexBuffer,   // a buffer id, b offset, c size, d flags
+    LockIndexBuffer,    // a buffer id, b offset, c size, d flags
+    SetStreamSource,    // a stream, b buffer id, c offset, d stride
+    SetIndices,         // a buffer id
+    DrawPrimitive,      // a type, b start vertex, c primitives
+    DrawIndexedPrimitive, // a type, b base vertex, c minimum index, d vertices; words: start index,
+                          // primitives, then (up to 96) the indices read plus the base vertex
 };
 
 struct D3DCall
@@ -102,7 +110,8 @@ inline const char* D3DCallName(D3DCallKind kind)
         "SetPixelShader", "SetVertexConstantF", "SetPixelConstantF", "SetVertexConstantI", "SetPixelConstantI",
         "SetVertexConstantB", "SetPixelConstantB", "Present", "TestCooperativeLevel", "Clear", "CreateRenderTarget",
         "CreateOffscreenPlain", "GetRenderTargetData", "StretchRect", "SetVertexDeclaration", "DrawPrimitiveUP",
-        "DrawIndexedPrimitiveUP", "CreateQuery2", "IssueQuery", "GetQueryData", "SetMaterial", "SetLight", "LightEnable"};
+        "DrawIndexedPrimitiveUP", "CreateQuery2", "IssueQuery", "GetQueryData", "SetMaterial", "SetLight", "LightEnable", "CreateIndexBuffer", "LockVertexBuffer", "LockIndexBuffer",
+        "SetStreamSource", "SetIndices", "DrawPrimitive", "DrawIndexedPrimitive"};
     return kNames[int(kind)];
 }
 inline std::ostream& operator<<(std::ostream& out, const D3DCall& call)
@@ -205,14 +214,25 @@ public:
     using D3D9ModelObject::D3D9ModelObject;
     D3D9_MODEL_REFCOUNT
 };
-class D3D9ModelVertexBuffer final : public IDirect3DVertexBuffer9, public D3D9ModelObject
+struct D3D9ModelState;
+void D3D9ModelRecordLock(D3D9ModelState* state, bool vertex, uint32_t id, uint32_t offset, uint32_t size,
+                         uint32_t flags);
+
+// Buffer memory on the CPU; a size of 0 locks the whole buffer.
+template <class Interface, bool kVertex> class D3D9ModelBuffer final : public Interface, public D3D9ModelObject
 {
 public:
-    D3D9ModelVertexBuffer(uint32_t id, uint32_t length) : D3D9ModelObject(id), memory(length, 0) {}
-    D3D9_MODEL_REFCOUNT
-    HRESULT Lock(uint32_t offset, uint32_t size, void** outData, uint32_t) override
+    D3D9ModelBuffer(uint32_t id, uint32_t length, D3D9ModelState* s = nullptr)
+        : D3D9ModelObject(id), memory(length, 0), state(s)
     {
-        if (locked || offset > memory.size() || size > memory.size() - offset)
+    }
+    D3D9_MODEL_REFCOUNT
+    HRESULT Lock(uint32_t offset, uint32_t size, void** outData, uint32_t flags) override
+    {
+        D3D9ModelRecordLock(state, kVertex, Id(), offset, size, flags);
+        if (size == 0 && offset == 0)
+            size = uint32_t(memory.size());
+        if (locked || offset > memory.size() || size > memory.size() - offset || failLocks)
             return D3DERR_INVALIDCALL;
         locked = true;
         *outData = memory.data() + offset;
@@ -227,7 +247,11 @@ public:
     }
     std::vector<uint8_t> memory;
     bool locked = false;
+    bool failLocks = false;
+    D3D9ModelState* state;
 };
+using D3D9ModelVertexBuffer = D3D9ModelBuffer<IDirect3DVertexBuffer9, true>;
+using D3D9ModelIndexBuffer = D3D9ModelBuffer<IDirect3DIndexBuffer9, false>;
 class D3D9ModelVertexShader final : public IDirect3DVertexShader9, public D3D9ModelObject
 {
 public:
@@ -323,6 +347,13 @@ struct D3D9ModelState
     int liveQueries = 0; // made and not yet released by the device
 };
 
+inline void D3D9ModelRecordLock(D3D9ModelState* state, bool vertex, uint32_t id, uint32_t offset, uint32_t size,
+                                uint32_t flags)
+{
+    if (state)
+        state->Record({vertex ? D3DCallKind::LockVertexBuffer : D3DCallKind::LockIndexBuffer, id, offset, size, flags});
+}
+
 inline HRESULT D3D9ModelQuery::Issue(uint32_t)
 {
     m->Record({D3DCallKind::IssueQuery, Id()});
@@ -415,7 +446,7 @@ public:
     {
         m.Record({D3DCallKind::CreateVertexBuffer, length, usage, pool});
         HRESULT hr = m.Result("CreateVertexBuffer");
-        *out = D3DFailed(hr) ? nullptr : m.Make<D3D9ModelVertexBuffer>(length);
+        *out = D3DFailed(hr) ? nullptr : m.Make<D3D9ModelVertexBuffer>(length, &m);
         return hr;
     }
     HRESULT CreateQuery(uint32_t type, IDirect3DQuery9** out) override
@@ -674,6 +705,56 @@ public:
                             static_cast<const uint8_t*>(vertices) + vertexCount * stride);
         return D3D_OK;
     }
+    HRESULT CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT, uint32_t pool, IDirect3DIndexBuffer9** out,
+                              void*) override
+    {
+        m.Record({D3DCallKind::CreateIndexBuffer, length, usage, pool});
+        const HRESULT hr = m.Result("CreateIndexBuffer");
+        *out = D3DFailed(hr) ? nullptr : m.Make<D3D9ModelIndexBuffer>(length, &m);
+        return hr;
+    }
+    HRESULT SetStreamSource(uint32_t stream, IDirect3DVertexBuffer9* buffer, uint32_t offset, uint32_t stride) override
+    {
+        m.Record({D3DCallKind::SetStreamSource, stream, ModelId(buffer), offset, stride});
+        if (stream < 4)
+            streams[stream] = dynamic_cast<D3D9ModelVertexBuffer*>(buffer);
+        return D3D_OK;
+    }
+    HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) override
+    {
+        m.Record({D3DCallKind::SetIndices, ModelId(buffer)});
+        indices = dynamic_cast<D3D9ModelIndexBuffer*>(buffer);
+        return D3D_OK;
+    }
+    HRESULT DrawPrimitive(uint32_t type, uint32_t start, uint32_t count) override
+    {
+        m.Record({D3DCallKind::DrawPrimitive, type, start, count});
+        return D3D_OK;
+    }
+    // Checks every index read against the bound buffer's size.
+    HRESULT DrawIndexedPrimitive(uint32_t type, int32_t base, uint32_t minIndex, uint32_t vertices, uint32_t start,
+                                 uint32_t count) override
+    {
+        const uint32_t read = type == D3DPT_TRIANGLELIST ? count * 3
+                              : type == D3DPT_TRIANGLESTRIP ? count + 2
+                              : type == D3DPT_LINELIST      ? count * 2
+                              : type == D3DPT_LINESTRIP     ? count + 1
+                                                            : count;
+        std::vector<uint32_t> words = {start, count};
+        const bool inside = indices && (size_t(start) + read) * 2 <= indices->memory.size();
+        if (inside)
+            for (uint32_t i = 0; i < read && i < 96; ++i)
+            {
+                uint16_t index;
+                std::memcpy(&index, indices->memory.data() + (start + i) * 2, 2);
+                words.push_back(uint32_t(int32_t(index) + base));
+            }
+        m.Record({D3DCallKind::DrawIndexedPrimitive, type, uint32_t(base), minIndex, vertices, {}, words});
+        return inside ? D3D_OK : D3DERR_INVALIDCALL;
+    }
+    D3D9ModelVertexBuffer* streams[4] = {};
+    D3D9ModelIndexBuffer* indices = nullptr;
+
     HRESULT SetMaterial(const D3DMATERIAL9* material) override
     {
         const float* f = &material->Diffuse.r;

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/D3D/GfxDeviceD3D9.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "Runtime/GfxDevice/D3D/D3D9FixedFunction.h"
 #include "Runtime/GfxDevice/D3D/D3D9GpuPrograms.h"
 #include "Runtime/GfxDevice/D3D/D3D9ShaderAssembly.h"
+#include "Runtime/GfxDevice/D3D/D3D9VBO.h"
 #include "Runtime/GfxDevice/TexEnv.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -42,27 +44,6 @@ void SetRS(D3DRENDERSTATETYPE state, uint32_t value)
         device->SetRenderState(state, value);
 }
 
-// A system-memory dynamic buffer until the Direct3D one exists: chunks are
-// handed out and drawing them sends nothing.
-class D3D9SystemDynamicVBO final : public DynamicVBO
-{
-public:
-    bool GetChunk(uint32_t, int maxVertices, int maxIndices, int, void** outVertices, void** outIndices) override
-    {
-        m_Vertices.resize(size_t(maxVertices > 0 ? maxVertices : 8) * 64);
-        m_Indices.resize(size_t(maxIndices > 0 ? maxIndices : 0) * 2 + 2);
-        if (outVertices)
-            *outVertices = m_Vertices.data();
-        if (outIndices)
-            *outIndices = m_Indices.data();
-        return true;
-    }
-    void ReleaseChunk(int, int) override {}
-    void DrawChunk(const VertexChannelBindings&) override {}
-
-private:
-    std::vector<uint8_t> m_Vertices, m_Indices;
-};
 } // namespace
 
 uint32_t ToD3DBlend(int engineFactor)
@@ -183,6 +164,10 @@ GfxDeviceD3D9::~GfxDeviceD3D9()
         if (entry.shader)
             entry.shader->Release();
     m_CombinerShaders.clear();
+    ReleaseSharedIndexBuffer();
+    if (m_DefaultVertexStream)
+        m_DefaultVertexStream->Release();
+    m_DefaultVertexStream = nullptr;
     if (m_ImmediateDeclaration)
         m_ImmediateDeclaration->Release();
     m_ImmediateDeclaration = nullptr;
@@ -1044,14 +1029,69 @@ void GfxDeviceD3D9::DisableFog()
 
 VBO* GfxDeviceD3D9::CreateVBO()
 {
-    return nullptr;
+    VBOD3D9* vbo = KAVIO_NEW(VBOD3D9, kMemGfxDevice);
+    LinkVBO(vbo);
+    return vbo;
 }
-void GfxDeviceD3D9::DeleteVBO(VBO*) {}
+
+void GfxDeviceD3D9::DeleteVBO(VBO* vbo)
+{
+    if (!vbo)
+        return;
+    UnlinkVBO(vbo);
+    KAVIO_DELETE(vbo, kMemGfxDevice);
+}
+
 DynamicVBO& GfxDeviceD3D9::GetDynamicVBO()
 {
     if (!m_DynamicVBO)
-        m_DynamicVBO = KAVIO_NEW(D3D9SystemDynamicVBO, kMemGfxDevice);
+        m_DynamicVBO = KAVIO_NEW(DynamicVBOD3D9, kMemGfxDevice);
     return *m_DynamicVBO;
+}
+
+IDirect3DVertexBuffer9* GfxDeviceD3D9::GetDefaultVertexStream()
+{
+    IDirect3DDevice9* device = GetD3DDevice();
+    if (m_DefaultVertexStream || !device)
+        return m_DefaultVertexStream;
+    const uint32_t size = 256 * 1024;
+    if (D3DFailed(device->CreateVertexBuffer(size, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &m_DefaultVertexStream,
+                                             nullptr)) ||
+        !m_DefaultVertexStream)
+    {
+        m_DefaultVertexStream = nullptr;
+        return nullptr;
+    }
+    void* data = nullptr;
+    if (!D3DFailed(m_DefaultVertexStream->Lock(0, 0, &data, 0)))
+    {
+        std::memset(data, 0xFF, size);
+        m_DefaultVertexStream->Unlock();
+    }
+    return m_DefaultVertexStream;
+}
+
+void GfxDeviceD3D9::UpdateFixedFunctionKeyFromChannels(const VertexChannelBindings& channels)
+{
+    using namespace FixedFunctionKeyBits;
+    if (HasShaderBound(kShaderVertex))
+        return;
+    const int units = std::min(GetGraphicsCaps().maxTexUnits, 8);
+    for (int u = 0; u < units; ++u)
+    {
+        const int shift = kTexSourceShift + 3 * u;
+        const uint64_t source = (m_FFKey >> shift) & 7;
+        if (source > 1)
+            continue;
+        const int channel = channels.GetChannel(kVertexCompTexCoord0 + u);
+        uint64_t routed = source;
+        if (channel == kShaderChannelTexCoord0)
+            routed = 0;
+        else if (channel == kShaderChannelTexCoord1)
+            routed = 1;
+        m_FFKey = (m_FFKey & ~(7ull << shift)) | (routed << shift);
+    }
+    SetVertexColorsPresent((channels.GetSourceMap() & kShaderChannelsColor) != 0);
 }
 
 // Surfaces: records only; their Direct3D surfaces come with the

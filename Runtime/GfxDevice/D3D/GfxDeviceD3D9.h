@@ -288,6 +288,12 @@ public:
     const std::map<uint64_t, FixedFunctionShader>& FixedFunctionShaders() const { return m_FFShaders; }
     // Sets the vertex-colours bit of the key (the buffer's draw knows).
     void SetVertexColorsPresent(bool present);
+    // Without a vertex program: the units fed from the first or second UV
+    // set take their source from the bindings, and the vertex-colours bit
+    // whether the bindings read colour.
+    void UpdateFixedFunctionKeyFromChannels(const VertexChannelBindings& channels);
+    // 256 KiB of 0xFF bytes: opaque white for meshes without colours.
+    IDirect3DVertexBuffer9* GetDefaultVertexStream();
 
     // The combiner pixel shaders made so far (null when creation failed).
     struct CombinerShaderEntry
@@ -362,6 +368,7 @@ private:
     RenderSurfaceD3D9* m_BoundDepth = nullptr;
     std::map<int, IDirect3DBaseTexture9*> m_Textures;
     DynamicVBO* m_DynamicVBO = nullptr;
+    IDirect3DVertexBuffer9* m_DefaultVertexStream = nullptr;
     template <class Desc, class Object> struct StateMap
     {
         struct Less

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/MainThread.h"
 #include "Runtime/GfxDevice/D3D/D3D9Context.h"
+#include "Runtime/GfxDevice/D3D/D3D9VBO.h"
 #include "Runtime/GfxDevice/D3D/GfxDeviceD3D9.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Textures/Images/Image.h"
@@ -251,6 +252,7 @@ void GfxDeviceD3D9::ReleaseVolatileResources()
     ReleaseFrameQueries();
     for (VBO* vbo = m_VBOList; vbo; vbo = vbo->m_Next)
         vbo->LoseDynamicBuffers();
+    ReleaseSharedIndexBuffer();
 }
 
 // Clear.
