@@ -246,7 +246,15 @@ struct D3DLIGHT9
 };
 enum : uint32_t
 {
+    D3DSAMP_ADDRESSU = 1,
+    D3DSAMP_ADDRESSV = 2,
+    D3DSAMP_ADDRESSW = 3,
+    D3DSAMP_MAGFILTER = 5,
+    D3DSAMP_MINFILTER = 6,
+    D3DSAMP_MIPFILTER = 7,
     D3DSAMP_MIPMAPLODBIAS = 8,
+    D3DSAMP_MAXANISOTROPY = 10,
+    D3DSAMP_SRGBTEXTURE = 11,
 };
 enum : uint32_t
 {
@@ -330,6 +338,16 @@ enum : uint32_t
     D3DUSAGE_DEPTHSTENCIL = 0x00000002,
     D3DUSAGE_WRITEONLY = 0x00000008,
     D3DUSAGE_DYNAMIC = 0x00000200,
+    D3DUSAGE_RENDERTARGET = 0x00000001,
+    D3DUSAGE_AUTOGENMIPMAP = 0x00000400,
+    D3DTADDRESS_WRAP = 1,
+    D3DTADDRESS_CLAMP = 3,
+    D3DTEXF_POINT = 1,
+    D3DTEXF_LINEAR = 2,
+    D3DTEXF_ANISOTROPIC = 3,
+    D3DPTEXTURECAPS_MIPMAP = 0x00004000,
+    D3DPTEXTURECAPS_MIPCUBEMAP = 0x00010000,
+    D3DPTFILTERCAPS_MAGFANISOTROPIC = 0x04000000,
     D3DRTYPE_SURFACE = 1,
     D3DPOOL_DEFAULT = 0,
     D3DPOOL_MANAGED = 1,
@@ -496,6 +514,23 @@ public:
 class IDirect3DBaseTexture9 : public IUnknown9
 {
 };
+class IDirect3DTexture9 : public IDirect3DBaseTexture9
+{
+public:
+    virtual uint32_t GetLevelCount() = 0;
+    virtual HRESULT GetSurfaceLevel(uint32_t level, IDirect3DSurface9** outSurface) = 0;
+    virtual HRESULT LockRect(uint32_t level, D3DLOCKED_RECT* outRect, const D3DRECT9* rect, uint32_t flags) = 0;
+    virtual HRESULT UnlockRect(uint32_t level) = 0;
+};
+class IDirect3DCubeTexture9 : public IDirect3DBaseTexture9
+{
+public:
+    // Faces +X, -X, +Y, -Y, +Z, -Z.
+    virtual HRESULT GetCubeMapSurface(uint32_t face, uint32_t level, IDirect3DSurface9** outSurface) = 0;
+    virtual HRESULT LockRect(uint32_t face, uint32_t level, D3DLOCKED_RECT* outRect, const D3DRECT9* rect,
+                             uint32_t flags) = 0;
+    virtual HRESULT UnlockRect(uint32_t face, uint32_t level) = 0;
+};
 class IDirect3DVertexBuffer9 : public IUnknown9
 {
 public:
@@ -606,6 +641,11 @@ public:
                                 const D3DRECT9* destRect, uint32_t filter) = 0;
     // Draws from system memory.
     virtual HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) = 0;
+    // Textures.
+    virtual HRESULT CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format,
+                                  uint32_t pool, IDirect3DTexture9** outTexture, void* sharedHandle) = 0;
+    virtual HRESULT CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format, uint32_t pool,
+                                      IDirect3DCubeTexture9** outTexture, void* sharedHandle) = 0;
     // Buffer draws.
     virtual HRESULT CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT format, uint32_t pool,
                                       IDirect3DIndexBuffer9** outBuffer, void* sharedHandle) = 0;

@@ -8,6 +8,7 @@
 // token stream's frame (version token first, end token last). Install with
 // D3D9Model::Install (as "d3d9.dll"); Uninstall removes it.
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -72,6 +73,8 @@ enum class D3DCallKind
     DrawPrimitive,      // a type, b start vertex, c primitives
     DrawIndexedPrimitive, // a type, b base vertex, c minimum index, d vertices; words: start index,
                           // primitives, then (up to 96) the indices read plus the base vertex
+    CreateTexture,      // a width, b height, c levels, d format; words: usage, pool
+    CreateCubeTexture,  // a edge, b levels, c format; words: usage, pool
 };
 
 struct D3DCall
@@ -111,7 +114,7 @@ inline const char* D3DCallName(D3DCallKind kind)
         "SetVertexConstantB", "SetPixelConstantB", "Present", "TestCooperativeLevel", "Clear", "CreateRenderTarget",
         "CreateOffscreenPlain", "GetRenderTargetData", "StretchRect", "SetVertexDeclaration", "DrawPrimitiveUP",
         "DrawIndexedPrimitiveUP", "CreateQuery2", "IssueQuery", "GetQueryData", "SetMaterial", "SetLight", "LightEnable", "CreateIndexBuffer", "LockVertexBuffer", "LockIndexBuffer",
-        "SetStreamSource", "SetIndices", "DrawPrimitive", "DrawIndexedPrimitive"};
+        "SetStreamSource", "SetIndices", "DrawPrimitive", "DrawIndexedPrimitive", "CreateTexture", "CreateCubeTexture"};
     return kNames[int(kind)];
 }
 inline std::ostream& operator<<(std::ostream& out, const D3DCall& call)
@@ -183,7 +186,8 @@ public:
             return D3DERR_INVALIDCALL;
         locked = true;
         out->Pitch = int32_t(Pitch());
-        out->pBits = pixels.data() + size_t(rect.top) * Pitch() + size_t(rect.left) * ModelFormatBytes(format);
+        out->pBits = blockBytes ? pixels.data()
+                                : pixels.data() + size_t(rect.top) * Pitch() + size_t(rect.left) * ModelFormatBytes(format);
         return D3D_OK;
     }
     HRESULT UnlockRect() override
@@ -193,7 +197,7 @@ public:
         locked = false;
         return D3D_OK;
     }
-    uint32_t Pitch() const { return width * ModelFormatBytes(format); }
+    uint32_t Pitch() const { return blockBytes ? (width + 3) / 4 * blockBytes : width * ModelFormatBytes(format); }
     // The test's way of writing known rows: row (top first) of 32-bit or
     // 16-bit pixels.
     void WriteRow(uint32_t row, const std::vector<uint32_t>& values)
@@ -207,6 +211,7 @@ public:
     uint32_t multiSample, pool;
     std::vector<uint8_t> pixels;
     bool locked = false;
+    uint32_t blockBytes = 0; // block-compressed: bytes of a 4 x 4 block
 };
 class D3D9ModelTexture final : public IDirect3DBaseTexture9, public D3D9ModelObject
 {
@@ -252,6 +257,68 @@ public:
 };
 using D3D9ModelVertexBuffer = D3D9ModelBuffer<IDirect3DVertexBuffer9, true>;
 using D3D9ModelIndexBuffer = D3D9ModelBuffer<IDirect3DIndexBuffer9, false>;
+// Textures whose levels (and faces) are model surfaces: what is written
+// through a lock can be read back, and a level bound as a render target is
+// cleared and copied like any surface.
+class D3D9ModelTexture2D final : public IDirect3DTexture9, public D3D9ModelObject
+{
+public:
+    D3D9ModelTexture2D(uint32_t id, std::vector<D3D9ModelSurface*> l) : D3D9ModelObject(id), levels(std::move(l)) {}
+    D3D9_MODEL_REFCOUNT
+    uint32_t GetLevelCount() override { return uint32_t(levels.size()); }
+    HRESULT GetSurfaceLevel(uint32_t level, IDirect3DSurface9** out) override
+    {
+        *out = level < levels.size() ? levels[level] : nullptr;
+        if (!*out)
+            return D3DERR_INVALIDCALL;
+        levels[level]->AddRef();
+        return D3D_OK;
+    }
+    HRESULT LockRect(uint32_t level, D3DLOCKED_RECT* out, const D3DRECT9* rect, uint32_t flags) override
+    {
+        return level < levels.size() ? levels[level]->LockRect(out, rect, flags) : D3DERR_INVALIDCALL;
+    }
+    HRESULT UnlockRect(uint32_t level) override
+    {
+        return level < levels.size() ? levels[level]->UnlockRect() : D3DERR_INVALIDCALL;
+    }
+    std::vector<D3D9ModelSurface*> levels;
+};
+class D3D9ModelCubeTexture final : public IDirect3DCubeTexture9, public D3D9ModelObject
+{
+public:
+    D3D9ModelCubeTexture(uint32_t id, std::vector<D3D9ModelSurface*> s, uint32_t l)
+        : D3D9ModelObject(id), surfaces(std::move(s)), levelCount(l)
+    {
+    }
+    D3D9_MODEL_REFCOUNT
+    HRESULT GetCubeMapSurface(uint32_t face, uint32_t level, IDirect3DSurface9** out) override
+    {
+        D3D9ModelSurface* s = Find(face, level);
+        *out = s;
+        if (!s)
+            return D3DERR_INVALIDCALL;
+        s->AddRef();
+        return D3D_OK;
+    }
+    HRESULT LockRect(uint32_t face, uint32_t level, D3DLOCKED_RECT* out, const D3DRECT9* rect, uint32_t flags) override
+    {
+        D3D9ModelSurface* s = Find(face, level);
+        return s ? s->LockRect(out, rect, flags) : D3DERR_INVALIDCALL;
+    }
+    HRESULT UnlockRect(uint32_t face, uint32_t level) override
+    {
+        D3D9ModelSurface* s = Find(face, level);
+        return s ? s->UnlockRect() : D3DERR_INVALIDCALL;
+    }
+    D3D9ModelSurface* Find(uint32_t face, uint32_t level)
+    {
+        return face < 6 && level < levelCount ? surfaces[face * levelCount + level] : nullptr;
+    }
+    std::vector<D3D9ModelSurface*> surfaces; // face-major
+    uint32_t levelCount;
+};
+
 class D3D9ModelVertexShader final : public IDirect3DVertexShader9, public D3D9ModelObject
 {
 public:
@@ -705,6 +772,65 @@ public:
                             static_cast<const uint8_t*>(vertices) + vertexCount * stride);
         return D3D_OK;
     }
+    // Block-compressed levels are kept as rows of 4 x 4 blocks.
+    D3D9ModelSurface* MakeLevel(uint32_t w, uint32_t h, D3DFORMAT f)
+    {
+        if (f == D3DFMT_DXT1 || f == D3DFMT_DXT3 || f == D3DFMT_DXT5)
+        {
+            D3D9ModelSurface* s = m.Make<D3D9ModelSurface>(w, h, f);
+            s->blockBytes = f == D3DFMT_DXT1 ? 8 : 16;
+            s->pixels.assign(size_t((w + 3) / 4) * ((h + 3) / 4) * s->blockBytes, 0);
+            return s;
+        }
+        return m.Make<D3D9ModelSurface>(w, h, f);
+    }
+    static uint32_t FullChain(uint32_t w, uint32_t h)
+    {
+        uint32_t n = 1;
+        for (uint32_t s = w > h ? w : h; s > 1; s >>= 1)
+            ++n;
+        return n;
+    }
+    HRESULT CreateTexture(uint32_t w, uint32_t h, uint32_t levels, uint32_t usage, D3DFORMAT f, uint32_t pool,
+                          IDirect3DTexture9** out, void*) override
+    {
+        m.Record({D3DCallKind::CreateTexture, w, h, levels, f, {}, {usage, pool}});
+        const HRESULT hr = m.Result("CreateTexture");
+        *out = nullptr;
+        if (D3DFailed(hr))
+            return hr;
+        if (levels == 0)
+            levels = FullChain(w, h);
+        std::vector<D3D9ModelSurface*> surfaces;
+        for (uint32_t l = 0; l < levels; ++l)
+            surfaces.push_back(MakeLevel(w > 1 ? w >> l : 1, h > 1 ? h >> l : 1, f));
+        for (D3D9ModelSurface*& s : surfaces)
+        {
+            if (s->width == 0)
+                s->width = 1;
+            if (s->height == 0)
+                s->height = 1;
+        }
+        *out = m.Make<D3D9ModelTexture2D>(surfaces);
+        return D3D_OK;
+    }
+    HRESULT CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT f, uint32_t pool,
+                              IDirect3DCubeTexture9** out, void*) override
+    {
+        m.Record({D3DCallKind::CreateCubeTexture, edge, levels, f, 0, {}, {usage, pool}});
+        const HRESULT hr = m.Result("CreateCubeTexture");
+        *out = nullptr;
+        if (D3DFailed(hr))
+            return hr;
+        if (levels == 0)
+            levels = FullChain(edge, edge);
+        std::vector<D3D9ModelSurface*> surfaces;
+        for (uint32_t face = 0; face < 6; ++face)
+            for (uint32_t l = 0; l < levels; ++l)
+                surfaces.push_back(MakeLevel(std::max(edge >> l, 1u), std::max(edge >> l, 1u), f));
+        *out = m.Make<D3D9ModelCubeTexture>(surfaces, levels);
+        return D3D_OK;
+    }
     HRESULT CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT, uint32_t pool, IDirect3DIndexBuffer9** out,
                               void*) override
     {
@@ -905,6 +1031,12 @@ inline uint32_t ModelId(const void* object)
             return o->Id();
         if (auto* v = dynamic_cast<const D3D9ModelVertexShader*>(o);
             v && static_cast<const IDirect3DVertexShader9*>(v) == object)
+            return o->Id();
+        if (auto* t = dynamic_cast<const D3D9ModelTexture2D*>(o);
+            t && static_cast<const IDirect3DBaseTexture9*>(t) == object)
+            return o->Id();
+        if (auto* t = dynamic_cast<const D3D9ModelCubeTexture*>(o);
+            t && static_cast<const IDirect3DBaseTexture9*>(t) == object)
             return o->Id();
         if (auto* p = dynamic_cast<const D3D9ModelPixelShader*>(o);
             p && static_cast<const IDirect3DPixelShader9*>(p) == object)

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/D3D/D3D9FixedFunction.h"
 #include "Runtime/GfxDevice/D3D/D3D9GpuPrograms.h"
 #include "Runtime/GfxDevice/D3D/D3D9ShaderAssembly.h"
+#include "Runtime/GfxDevice/D3D/D3D9Textures.h"
 #include "Runtime/GfxDevice/D3D/D3D9VBO.h"
 #include "Runtime/GfxDevice/TexEnv.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -701,14 +702,6 @@ void GfxDeviceD3D9::GetScissorRect(int outRect[4]) const
 
 // Textures.
 
-void GfxDeviceD3D9::AddTexture(TextureID id, IDirect3DBaseTexture9* texture)
-{
-    if (texture)
-        m_Textures[id.m_ID] = texture;
-    else
-        m_Textures.erase(id.m_ID);
-}
-
 void GfxDeviceD3D9::SetTexture(int shaderType, int unit, int, TextureID texture, int, float mipBias)
 {
     using namespace FixedFunctionKeyBits;
@@ -731,8 +724,7 @@ void GfxDeviceD3D9::SetTexture(int shaderType, int unit, int, TextureID texture,
     IDirect3DDevice9* device = GetD3DDevice();
     if (texture != binding->texture)
     {
-        auto it = m_Textures.find(texture.m_ID);
-        if (it != m_Textures.end() && device && !D3DFailed(device->SetTexture(sampler, it->second)))
+        if (BindTextureRecord(shaderType, unit, texture))
             binding->texture = texture;
     }
     if (!std::isfinite(mipBias))
@@ -755,23 +747,6 @@ void GfxDeviceD3D9::ForgetSamplerBindings(TextureID texture)
     for (auto& b : m_State.vertexSamplers)
         if (b.texture == texture)
             b = {TextureID(-1), 1e6f};
-}
-
-void GfxDeviceD3D9::SetTextureParams(TextureID texture, int, int, int, int, bool, int)
-{
-    ForgetSamplerBindings(texture);
-}
-
-void GfxDeviceD3D9::DeleteTexture(TextureID texture)
-{
-    m_Textures.erase(texture.m_ID);
-    ForgetSamplerBindings(texture);
-}
-
-void* GfxDeviceD3D9::GetNativeTexturePointer(TextureID texture)
-{
-    auto it = m_Textures.find(texture.m_ID);
-    return it != m_Textures.end() ? it->second : nullptr;
 }
 
 void GfxDeviceD3D9::SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16])

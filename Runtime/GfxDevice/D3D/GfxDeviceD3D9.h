@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 struct TextureBinding;
+struct TextureRecordD3D9;
 
 // A colour or depth surface of this device; the two back-buffer records
 // stand for the swap chain's own surfaces.
@@ -207,8 +208,11 @@ public:
     RenderSurfaceHandle GetBoundDepthSurface() const override;
     void SetSurfaceFlags(RenderSurfaceHandle, uint32_t, uint32_t) override {}
 
-    void UploadTexture2D(TextureID, int, const uint8_t*, int, int, int, int, int, uint32_t, int, int, int) override {}
-    void UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, int, int) override {}
+    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* srcData, int srcSize, int width, int height,
+                         int format, int mipCount, uint32_t uploadFlags, int skipMipLevels, int usageMode,
+                         int colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* srcData, int srcSize, int mipLevel, int x, int y,
+                                int width, int height, int format, int colorSpace) override;
     void UploadTextureCube(TextureID, const uint8_t*, int, int, int, int, int, uint32_t, int) override {}
     void UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t) override {}
     void DeleteTexture(TextureID texture) override;
@@ -266,9 +270,12 @@ public:
     ShaderConstantCache& PixelConstants() { return m_PixelConstants; }
     void SetDeviceLost(bool lost) { m_DeviceLost = lost; }
     bool IsDeviceLost() const { return m_DeviceLost; }
-    // Registers a Direct3D texture under a TextureID (the texture store);
-    // a null texture removes it.
+    // The texture store: a record with default sampler settings for a
+    // Direct3D texture under the id; the id's record given back without
+    // releasing its texture (its owner does); the id's record.
     void AddTexture(TextureID id, IDirect3DBaseTexture9* texture);
+    void ReleaseTextureRecord(TextureID id);
+    TextureRecordD3D9* FindTextureRecord(TextureID id) const;
     // The back-buffer depth kind: 1 a 16-bit, 2 a 32-bit, 0 another format.
     void SetBackBufferDepthKind(int kind) { m_BackBufferDepthKind = kind; }
     int GetBackBufferDepthKind() const { return m_BackBufferDepthKind; }
@@ -340,6 +347,7 @@ private:
     void ApplyCullMode();
     void ApplyStencilFaces();
     void ForgetSamplerBindings(TextureID texture);
+    bool BindTextureRecord(int shaderType, int unit, TextureID id);
     uint32_t CullTable(int engineCull) const;
     bool HasColorStorage() const;
 
@@ -366,7 +374,6 @@ private:
     int m_BackBufferDepthKind = 0;
     RenderSurfaceD3D9* m_BoundColor[4] = {};
     RenderSurfaceD3D9* m_BoundDepth = nullptr;
-    std::map<int, IDirect3DBaseTexture9*> m_Textures;
     DynamicVBO* m_DynamicVBO = nullptr;
     IDirect3DVertexBuffer9* m_DefaultVertexStream = nullptr;
     template <class Desc, class Object> struct StateMap
