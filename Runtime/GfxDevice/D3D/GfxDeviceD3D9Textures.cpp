@@ -352,6 +352,22 @@ void GfxDeviceD3D9::UploadTexture2D(TextureID id, int dimension, const uint8_t* 
     for (int level = baseLevel, d3dLevel = 0; level <= fit.lastLevel && d3dLevel < std::min(levels, textureLevels);
          ++level, ++d3dLevel)
     {
+        // A reused texture keeps its own size and format: the level is
+        // written at the size it has, and left alone when its format is not
+        // the one these texels convert to.
+        D3DSURFACE_DESC levelDesc = {};
+        IDirect3DSurface9* levelSurface = nullptr;
+        if (!D3DFailed(texture->GetSurfaceLevel(uint32_t(d3dLevel), &levelSurface)) && levelSurface)
+        {
+            levelSurface->GetDesc(&levelDesc);
+            levelSurface->Release();
+        }
+        const bool sameFormat = levelDesc.Format == d3dFormat;
+        if (levelDesc.Width > 0 && levelDesc.Height > 0)
+        {
+            createdWidth = int(levelDesc.Width);
+            createdHeight = int(levelDesc.Height);
+        }
         D3DLOCKED_RECT locked;
         const HRESULT hr = texture->LockRect(uint32_t(d3dLevel), &locked, nullptr, 0);
         if (D3DFailed(hr))
@@ -359,8 +375,13 @@ void GfxDeviceD3D9::UploadTexture2D(TextureID id, int dimension, const uint8_t* 
             PrintToLog("d3d: failed to lock level %i of texture %i [%s]\n", d3dLevel, id.m_ID, GetD3D9ErrorString(hr));
             return;
         }
-        const ImageReference::BlitMode mode = fit.reduced ? ImageReference::kBlitBilinearScale : ImageReference::kBlitCopy;
-        if (choice.decompress)
+        const bool resized = levelWidth != createdWidth || levelHeight != createdHeight;
+        const ImageReference::BlitMode mode =
+            fit.reduced || resized ? ImageReference::kBlitBilinearScale : ImageReference::kBlitCopy;
+        if (!sameFormat)
+        {
+        }
+        else if (choice.decompress)
         {
             int rowBytes = 0;
             uint8_t* pixels = DecompressUploadLevel(levelWidth, levelHeight, format, data,
@@ -372,7 +393,10 @@ void GfxDeviceD3D9::UploadTexture2D(TextureID id, int dimension, const uint8_t* 
             destination.BlitImage(source, mode);
         }
         else if (uploadFormat == kTexFormatAlphaLum16)
-            CopyLuminanceRows(data, levelWidth, levelHeight, d3dFormat, locked);
+        {
+            if (!resized)
+                CopyLuminanceRows(data, levelWidth, levelHeight, d3dFormat, locked);
+        }
         else if (IsDXT(uploadFormat))
         {
             // A level shrunk by the budget keeps the created size unfilled.
