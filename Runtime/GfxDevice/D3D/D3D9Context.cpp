@@ -433,6 +433,7 @@ bool InitializeOrResetD3DDevice(GfxDeviceD3D9* device, HWND__* window, int width
         }
         color->valid = depth->valid = true;
         RenderSurfaceHandle colorHandle(color);
+        device->ForgetBoundSurfaces();
         device->SetRenderTargets(1, &colorHandle, RenderSurfaceHandle(depth), 0, -1);
         g.device->SetRenderState(D3DRS_ZENABLE, 1);
     }
@@ -593,6 +594,7 @@ bool ResetD3DDevice()
     }
     color->valid = depth->valid = true;
     RenderSurfaceHandle colorHandle(color);
+    device->ForgetBoundSurfaces();
     device->SetRenderTargets(1, &colorHandle, RenderSurfaceHandle(depth), 0, -1);
     g.device->SetRenderState(D3DRS_ZENABLE, 1);
     return true;

@@ -26,7 +26,8 @@ struct RenderSurfaceD3D9 : RenderSurfaceBase
 {
     IDirect3DBaseTexture9* texture = nullptr;
     IDirect3DSurface9* surface = nullptr;
-    D3DFORMAT format = D3DFMT_UNKNOWN;
+    D3DFORMAT format = D3DFMT_UNKNOWN; // the Direct3D format made
+    int engineFormat = 0; // colour: the render-texture format; depth: 0 none, 1 16-bit, 2 24-bit with stencil
     int dimension = 2;
     bool isColor = false;
     bool backBuffer = false;
@@ -269,6 +270,13 @@ public:
     ShaderConstantCache& VertexConstants() { return m_VertexConstants; }
     ShaderConstantCache& PixelConstants() { return m_PixelConstants; }
     void SetDeviceLost(bool lost) { m_DeviceLost = lost; }
+    // The back-buffer records got new surfaces (creation, reset): the next
+    // bind of them is sent.
+    void ForgetBoundSurfaces()
+    {
+        m_BoundColorCount = -1;
+        m_BoundDepth = nullptr;
+    }
     bool IsDeviceLost() const { return m_DeviceLost; }
     // The texture store: a record with default sampler settings for a
     // Direct3D texture under the id; the id's record given back without
@@ -374,6 +382,13 @@ private:
     int m_BackBufferDepthKind = 0;
     RenderSurfaceD3D9* m_BoundColor[4] = {};
     RenderSurfaceD3D9* m_BoundDepth = nullptr;
+    int m_BoundColorCount = 0, m_BoundMip = 0, m_BoundFace = -1;
+    bool m_DepthBound = false;
+    D3DFORMAT m_BoundDepthFormat = D3DFMT_UNKNOWN;
+    bool InitColorSurface(RenderSurfaceD3D9& record);
+    bool InitDepthSurface(RenderSurfaceD3D9& record);
+    void UnbindTextureFromSamplers(TextureID id);
+    void DestroySurfaceRecord(RenderSurfaceD3D9& record);
     DynamicVBO* m_DynamicVBO = nullptr;
     IDirect3DVertexBuffer9* m_DefaultVertexStream = nullptr;
     template <class Desc, class Object> struct StateMap

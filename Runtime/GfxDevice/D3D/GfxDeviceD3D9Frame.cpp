@@ -262,8 +262,7 @@ void GfxDeviceD3D9::Clear(int clearFlags, const float color[4], float depth, int
     IDirect3DDevice9* device = GetD3DDevice();
     if (!device)
         return;
-    const RenderSurfaceD3D9* depthSurface = m_BoundDepth;
-    const bool hasDepth = depthSurface && (depthSurface->surface || depthSurface->backBuffer);
+    const bool hasDepth = m_DepthBound;
     if (!hasDepth)
         clearFlags &= ~(kGfxClearDepth | kGfxClearStencil);
     if (!HasColorStorage())
@@ -280,9 +279,7 @@ void GfxDeviceD3D9::Clear(int clearFlags, const float color[4], float depth, int
 
 D3DFORMAT GfxDeviceD3D9::BoundDepthFormat() const
 {
-    if (!m_BoundDepth)
-        return D3DFMT_UNKNOWN;
-    return m_BoundDepth->backBuffer ? GetD3D9BackBufferDepthFormat() : m_BoundDepth->format;
+    return m_BoundDepthFormat;
 }
 
 // Immediate mode.

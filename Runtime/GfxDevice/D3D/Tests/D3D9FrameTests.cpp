@@ -184,14 +184,16 @@ TEST_F(D3D9FrameTest, ClearDropsWhatTheBoundSurfacesCannotHold)
     // Stencil with a D16 surface: depth only; with D24S8 all three (on the
     // back buffer, which has colour).
     RenderSurfaceHandle backColor(GetBackBufferColorSurface());
-    device->SetRenderTargets(1, &backColor, depthHandle, 0, 0);
-    depth->format = D3DFMT_D16;
+    RenderSurfaceHandle d16 = device->CreateDepthSurface(TextureID(0), 4, 4, 1, 2, 1, 0);
+    RenderSurfaceHandle d24s8 = device->CreateDepthSurface(TextureID(0), 4, 4, 1, 2, 2, 0);
+    ASSERT_TRUE(d16.IsValid() && d24s8.IsValid());
+    device->SetRenderTargets(1, &backColor, d16, 0, 0);
     Take();
     device->Clear(kGfxClearDepth | kGfxClearStencil, color, 1, 0);
-    depth->format = D3DFMT_D24S8;
+    device->SetRenderTargets(1, &backColor, d24s8, 0, 0);
     device->Clear(kGfxClearColor | kGfxClearDepth | kGfxClearStencil, color, 0.5f, 3);
     EXPECT_EQ(TakeOnly({D3DCallKind::Clear}),
-              (std::vector<D3DCall>{{D3DCallKind::Clear, D3DCLEAR_ZBUFFER, 0xFF000000u},
+              (std::vector<D3DCall>{{D3DCallKind::Clear, D3DCLEAR_ZBUFFER, 0xFF000000u, 0, 0, {1}},
                                     {D3DCallKind::Clear, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL,
                                      0xFF000000u, 3, 0, {0.5f}}}));
     // No depth surface: colour only.
@@ -202,6 +204,8 @@ TEST_F(D3D9FrameTest, ClearDropsWhatTheBoundSurfacesCannotHold)
     device->SetRenderTargets(1, &backColor, RenderSurfaceHandle(GetBackBufferDepthSurface()), 0, 0);
     device->DestroySurface(colorHandle);
     device->DestroySurface(depthHandle);
+    device->DestroySurface(d16);
+    device->DestroySurface(d24s8);
 }
 
 TEST_F(D3D9FrameTest, ImmediateBatchesAreCutAtPrimitiveBoundaries)
