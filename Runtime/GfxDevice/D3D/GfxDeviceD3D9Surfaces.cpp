@@ -337,11 +337,12 @@ void GfxDeviceD3D9::DestroySurfaceRecord(RenderSurfaceD3D9& r)
         RenderSurfaceHandle color(GetBackBufferColorSurface());
         SetRenderTargets(1, &color, RenderSurfaceHandle(GetBackBufferDepthSurface()), 0, -1);
     };
-    if (m_BoundDepth == &r)
-        switchToBackBuffer();
+    // The matches are counted before the first switch rebinds.
+    int matches = m_BoundDepth == &r ? 1 : 0;
     for (int i = 0; i < 4; ++i)
-        if (m_BoundColor[i] == &r)
-            switchToBackBuffer();
+        matches += m_BoundColor[i] == &r ? 1 : 0;
+    for (int i = 0; i < matches; ++i)
+        switchToBackBuffer();
     ReleaseTrackedObject(r.surface);
     ReleaseTrackedObject(r.texture);
     r.surface = nullptr;
