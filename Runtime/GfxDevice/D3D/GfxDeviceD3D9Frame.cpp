@@ -514,3 +514,27 @@ void GfxDeviceD3D9::ResolveMSAASurface(RenderSurfaceHandle sourceHandle, RenderS
     if (IDirect3DDevice9* device = GetD3DDevice())
         device->StretchRect(source->surface, nullptr, dest->surface, nullptr, D3DTEXF_NONE);
 }
+
+void GfxDeviceD3D9::GrabIntoRenderTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle, int x, int y,
+                                          int width, int height)
+{
+    auto* color = static_cast<RenderSurfaceD3D9*>(colorHandle.object);
+    IDirect3DDevice9* device = GetD3DDevice();
+    if (!color || !device)
+        return;
+    IDirect3DSurface9* target = nullptr;
+    if (D3DFailed(device->GetRenderTarget(0, &target)) || !target)
+        return;
+    D3DSURFACE_DESC desc = {};
+    target->GetDesc(&desc);
+    auto* texture = dynamic_cast<IDirect3DTexture9*>(static_cast<IDirect3DBaseTexture9*>(
+        GetNativeTexturePointer(color->textureID)));
+    IDirect3DSurface9* level = nullptr;
+    if (texture && !D3DFailed(texture->GetSurfaceLevel(0, &level)) && level)
+    {
+        const D3DRECT9 rect = FlipRect(x, y, width, height, int(desc.Height));
+        device->StretchRect(target, &rect, level, nullptr, D3DTEXF_NONE);
+        level->Release();
+    }
+    target->Release();
+}

@@ -450,3 +450,88 @@ void GfxDeviceD3D9::UploadTextureSubData2D(TextureID id, const uint8_t* srcData,
     }
     texture->UnlockRect(uint32_t(mipLevel));
 }
+
+void GfxDeviceD3D9::UploadTextureCube(TextureID id, const uint8_t* srcData, int srcSize, int faceDataSize,
+                                      int faceSize, int format, int mipCount, uint32_t, int)
+{
+    IDirect3DDevice9* device = GetD3DDevice();
+    if (!device || !srcData || faceSize <= 0)
+        return;
+    const int levels = (GetGraphicsCaps().d3d9.d3dcaps.TextureCaps & D3DPTEXTURECAPS_MIPCUBEMAP) && mipCount > 1
+                           ? mipCount
+                           : 1;
+    // Every face's levels must lie in the data given.
+    int64_t perFace = 0;
+    for (int level = 0, size = faceSize; level < levels; ++level, size = std::max(1, size / 2))
+        perFace += CalculateImageSize64(size, size, format);
+    if (faceDataSize < perFace || srcSize < 0 || int64_t(faceDataSize) * 6 > srcSize)
+    {
+        PrintToLog("d3d: texture data of id=%i is shorter than its %i levels\n", id.m_ID, levels);
+        return;
+    }
+    const D3D9FormatDesc desc = GetD3D9FormatDesc(format, false);
+    TextureRecordD3D9* record = FindTextureRecord(id);
+    if (!record)
+    {
+        IDirect3DCubeTexture9* created = nullptr;
+        const HRESULT hr = device->CreateCubeTexture(uint32_t(faceSize), uint32_t(levels), 0, desc.format,
+                                                     D3DPOOL_MANAGED, &created, nullptr);
+        if (D3DFailed(hr) || !created)
+        {
+            PrintToLog("d3d: failed to create cubemap id=%i size=%i mips=%i d3dfmt=%i [%s]\n", id.m_ID, faceSize, levels,
+                       int(desc.format), GetD3D9ErrorString(hr));
+            created = nullptr;
+        }
+        else
+        {
+            double bytes = double(CalculateImageSize(faceSize, faceSize, format)) * 6;
+            if (levels > 1)
+                bytes *= 1.33;
+            RegisterAllocation(created, size_t(bytes), nullptr, __FILE__, __LINE__);
+        }
+        AddTexture(id, created);
+        record = FindTextureRecord(id);
+    }
+    auto* texture = dynamic_cast<IDirect3DCubeTexture9*>(record ? record->texture : nullptr);
+    if (!texture)
+        return;
+    for (uint32_t face = 0; face < 6; ++face)
+    {
+        const uint8_t* data = srcData + size_t(face) * size_t(faceDataSize);
+        int size = faceSize;
+        for (int level = 0; level < levels; ++level)
+        {
+            // A reused cube keeps its own size: a face level of another size
+            // is not written.
+            IDirect3DSurface9* surface = nullptr;
+            D3DSURFACE_DESC levelDesc = {};
+            if (!D3DFailed(texture->GetCubeMapSurface(face, uint32_t(level), &surface)) && surface)
+            {
+                surface->GetDesc(&levelDesc);
+                surface->Release();
+            }
+            D3DLOCKED_RECT locked;
+            const HRESULT hr = texture->LockRect(face, uint32_t(level), &locked, nullptr, 0);
+            if (D3DFailed(hr))
+            {
+                PrintToLog("d3d: failed to lock level %i of face %i of cubemap %i [%s]\n", level, int(face), id.m_ID,
+                           GetD3D9ErrorString(hr));
+                return;
+            }
+            const bool fits = int(levelDesc.Width) == size && int(levelDesc.Height) == size &&
+                              levelDesc.Format == desc.format;
+            if (fits && IsDXT(format))
+                CopyBlocks(data, size, size, format, locked);
+            else if (fits && desc.layout)
+            {
+                ImageReference source(size, size, GetRowSize(size, desc.dataFormat), TextureFormat(desc.dataFormat),
+                                      const_cast<uint8_t*>(data));
+                ImageReference destination(size, size, locked.Pitch, TextureFormat(desc.layout), locked.pBits);
+                destination.BlitImage(source);
+            }
+            texture->UnlockRect(face, uint32_t(level));
+            data += CalculateImageSize(size, size, format);
+            size = std::max(1, size / 2);
+        }
+    }
+}

@@ -114,3 +114,33 @@ TEST_F(D3D9DeviceTest, BindsAreCachedAndCubeFacesClamped)
     device->DestroySurface(depth);
     EXPECT_EQ(GfxLog::CountContaining(warning) - before, 2);
 }
+
+TEST_F(D3D9DeviceTest, GrabCopiesTheTargetsRectangleIntoTheRenderTexture)
+{
+    Create();
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.hasRenderToTexture = true;
+    caps.supportsRenderTextureFormat[0] = true;
+    // The current target: 4 x 4 A8R8G8B8, its rows top first 0x10.. 0x40.
+    IDirect3DSurface9* surface = nullptr;
+    GetD3DDevice()->CreateRenderTarget(4, 4, D3DFMT_A8R8G8B8, 0, 0, 0, &surface, nullptr);
+    auto* target = dynamic_cast<D3D9ModelSurface*>(surface);
+    for (uint32_t row = 0; row < 4; ++row)
+        target->WriteRow(row, std::vector<uint32_t>(4, 0x10u * (row + 1)));
+    GetD3DDevice()->SetRenderTarget(0, surface);
+    RenderSurfaceHandle grab = device->CreateColorSurface(TextureID(821), 2, 2, 1, 1, 2, 0, 0);
+    ASSERT_TRUE(grab.IsValid());
+    Take();
+    // (1, 0, 2, 2) counted from the bottom: rows 2 and 3, columns 1 and 2.
+    device->GrabIntoRenderTexture(grab, RenderSurfaceHandle(), 1, 0, 2, 2);
+    std::vector<D3DCall> calls = TakeOnly({D3DCallKind::StretchRect});
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].words, (std::vector<uint32_t>{1, 2, 3, 4}));
+    auto* level = dynamic_cast<D3D9ModelSurface*>(static_cast<RenderSurfaceD3D9*>(grab.object)->surface);
+    ASSERT_NE(level, nullptr);
+    std::vector<uint8_t> expected;
+    for (uint32_t value : {0x30u, 0x30u, 0x40u, 0x40u})
+        expected.insert(expected.end(), {uint8_t(value), 0, 0, 0});
+    EXPECT_EQ(level->pixels, expected);
+    device->DestroySurface(grab);
+}

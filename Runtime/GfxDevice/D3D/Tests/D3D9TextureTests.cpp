@@ -210,3 +210,36 @@ TEST(D3D9TextureRecordPoolTest, RecordsComeFromBlocksOf255AndAreReused)
     EXPECT_EQ(reused->mipFilter, D3DTEXF_NONE);
     EXPECT_EQ(reused->maxAnisotropy, 1);
 }
+
+TEST_F(D3D9TextureTest, CubeFacesFollowOneAnotherInTheData)
+{
+    Create();
+    Caps();
+    GetGraphicsCaps().d3d9.d3dcaps.TextureCaps |= D3DPTEXTURECAPS_MIPCUBEMAP;
+    // 2 x 2 RGBA32 faces with two levels: 16 + 4 bytes a face, face f
+    // filled with f + 1, its 1 x 1 level with 0x80 + f.
+    const int faceBytes = 20;
+    std::vector<uint8_t> data(6 * faceBytes);
+    for (int f = 0; f < 6; ++f)
+    {
+        std::fill(data.begin() + f * faceBytes, data.begin() + f * faceBytes + 16, uint8_t(f + 1));
+        std::fill(data.begin() + f * faceBytes + 16, data.begin() + (f + 1) * faceBytes, uint8_t(0x80 + f));
+    }
+    ids.push_back(980);
+    Take();
+    device->UploadTextureCube(TextureID(980), data.data(), int(data.size()), faceBytes, 2, kTexFormatRGBA32, 2, 0, 0);
+    EXPECT_EQ(TakeOnly({D3DCallKind::CreateCubeTexture}),
+              (std::vector<D3DCall>{{D3DCallKind::CreateCubeTexture, 2, 2, D3DFMT_A8R8G8B8, 0, {}, {0, D3DPOOL_MANAGED}}}));
+    auto* cube = dynamic_cast<D3D9ModelCubeTexture*>(
+        static_cast<IDirect3DBaseTexture9*>(device->GetNativeTexturePointer(TextureID(980))));
+    ASSERT_NE(cube, nullptr);
+    for (uint32_t f = 0; f < 6; ++f)
+    {
+        EXPECT_EQ(cube->Find(f, 0)->pixels, std::vector<uint8_t>(16, uint8_t(f + 1))) << f;
+        EXPECT_EQ(cube->Find(f, 1)->pixels, std::vector<uint8_t>(4, uint8_t(0x80 + f))) << f;
+    }
+    // Faces shorter than their levels: refused.
+    ids.push_back(981);
+    device->UploadTextureCube(TextureID(981), data.data(), int(data.size()), 16, 2, kTexFormatRGBA32, 2, 0, 0);
+    EXPECT_EQ(device->GetNativeTexturePointer(TextureID(981)), nullptr);
+}
