@@ -205,6 +205,9 @@ public:
                           int mipLevel, int face) override;
     void ResolveMSAASurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
     void DiscardContents(RenderSurfaceHandle&) override {}
+    void ResolveDepthToTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth) override;
+    intptr_t RegisterNativeTexture(intptr_t nativeTexture) override;
+    void UpdateNativeTexture(TextureID texture, intptr_t nativeTexture) override;
     RenderSurfaceHandle GetBoundColorSurface(int index) const override;
     RenderSurfaceHandle GetBoundDepthSurface() const override;
     void SetSurfaceFlags(RenderSurfaceHandle, uint32_t, uint32_t) override {}

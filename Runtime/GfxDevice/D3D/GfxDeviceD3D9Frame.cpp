@@ -538,3 +538,18 @@ void GfxDeviceD3D9::GrabIntoRenderTexture(RenderSurfaceHandle colorHandle, Rende
     }
     target->Release();
 }
+
+void GfxDeviceD3D9::ResolveDepthToTexture(RenderSurfaceHandle, RenderSurfaceHandle depthHandle)
+{
+    // The driver's RESZ extension: a point drawn with the magic point size
+    // resolves the bound depth-stencil surface into the texture on sampler 0.
+    auto* depth = static_cast<RenderSurfaceD3D9*>(depthHandle.object);
+    IDirect3DDevice9* device = GetD3DDevice();
+    if (!device || !depth)
+        return;
+    device->SetRenderState(D3DRS_POINTSIZE, 0);
+    SetTexture(kShaderFragment, 0, 0, depth->textureID, 2, 0.0f);
+    static const float kPoint[3] = {0, 0, 0};
+    device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, kPoint, 12);
+    device->SetRenderState(D3DRS_POINTSIZE, D3DRS_POINTSIZE_RESZ);
+}

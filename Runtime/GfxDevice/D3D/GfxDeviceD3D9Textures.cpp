@@ -535,3 +535,21 @@ void GfxDeviceD3D9::UploadTextureCube(TextureID id, const uint8_t* srcData, int 
         }
     }
 }
+
+intptr_t GfxDeviceD3D9::RegisterNativeTexture(intptr_t nativeTexture)
+{
+    // A record with the defaults for a texture made outside; the caller
+    // registers it under its id.
+    TextureRecordD3D9* record = GetTextureRecordPool().Allocate();
+    record->texture = reinterpret_cast<IDirect3DBaseTexture9*>(nativeTexture);
+    return reinterpret_cast<intptr_t>(record);
+}
+
+void GfxDeviceD3D9::UpdateNativeTexture(TextureID id, intptr_t nativeTexture)
+{
+    if (TextureRecordD3D9* record = FindTextureRecord(id))
+        record->texture = reinterpret_cast<IDirect3DBaseTexture9*>(nativeTexture);
+    else
+        AddTexture(id, reinterpret_cast<IDirect3DBaseTexture9*>(nativeTexture));
+    ForgetSamplerBindings(id);
+}

@@ -1,6 +1,7 @@
 // Render surfaces on the model device: what each kind of render texture is
 // made of, the bind cache, cube faces, and destroying bound surfaces.
 
+#include "Runtime/GfxDevice/D3D/D3D9Textures.h"
 #include "Runtime/GfxDevice/D3D/Tests/D3D9TestSupport.h"
 #include "Runtime/Textures/TextureFormat.h"
 
@@ -143,4 +144,37 @@ TEST_F(D3D9DeviceTest, GrabCopiesTheTargetsRectangleIntoTheRenderTexture)
         expected.insert(expected.end(), {uint8_t(value), 0, 0, 0});
     EXPECT_EQ(level->pixels, expected);
     device->DestroySurface(grab);
+}
+
+TEST_F(D3D9DeviceTest, DepthResolvesThroughThePointOfTheDriversExtension)
+{
+    Create();
+    GetGraphicsCaps().hasRenderToTexture = true;
+    GetGraphicsCaps().d3d9.hasDepthTextureINTZ = true;
+    RenderSurfaceHandle depth = device->CreateDepthSurface(TextureID(831), 4, 4, 1, 2, 2, 0);
+    ASSERT_TRUE(depth.IsValid());
+    const uint32_t texture = ModelId(device->GetNativeTexturePointer(TextureID(831)));
+    Take();
+    device->ResolveDepthToTexture(RenderSurfaceHandle(), depth);
+    EXPECT_EQ(TakeOnly({D3DCallKind::SetRenderState, D3DCallKind::SetTexture, D3DCallKind::DrawPrimitiveUP}),
+              (std::vector<D3DCall>{RS(D3DRS_POINTSIZE, 0), {D3DCallKind::SetTexture, 0, texture},
+                                    {D3DCallKind::DrawPrimitiveUP, D3DPT_POINTLIST, 1, 12, 1},
+                                    RS(D3DRS_POINTSIZE, 0x7FA05000u)}));
+    device->DestroySurface(depth);
+}
+
+TEST_F(D3D9DeviceTest, NativeTexturesGetRecordsWithTheDefaults)
+{
+    Create();
+    D3D9ModelTexture* outside = model.state.Make<D3D9ModelTexture>();
+    auto* record = reinterpret_cast<TextureRecordD3D9*>(device->RegisterNativeTexture(intptr_t(outside)));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->texture, outside);
+    GetTextureRecordPool().Free(record);
+    device->UpdateNativeTexture(TextureID(841), intptr_t(outside));
+    EXPECT_EQ(device->GetNativeTexturePointer(TextureID(841)), outside);
+    D3D9ModelTexture* other = model.state.Make<D3D9ModelTexture>();
+    device->UpdateNativeTexture(TextureID(841), intptr_t(other));
+    EXPECT_EQ(device->GetNativeTexturePointer(TextureID(841)), other);
+    device->ReleaseTextureRecord(TextureID(841));
 }
