@@ -351,6 +351,7 @@ enum : uint32_t
     D3DTEXF_ANISOTROPIC = 3,
     D3DPTEXTURECAPS_MIPMAP = 0x00004000,
     D3DPTEXTURECAPS_MIPCUBEMAP = 0x00010000,
+    D3DPTEXTURECAPS_MIPVOLUMEMAP = 0x00008000,
     D3DPTFILTERCAPS_MAGFANISOTROPIC = 0x04000000,
     D3DRTYPE_SURFACE = 1,
     D3DPOOL_DEFAULT = 0,
@@ -526,6 +527,18 @@ public:
     virtual HRESULT LockRect(uint32_t level, D3DLOCKED_RECT* outRect, const D3DRECT9* rect, uint32_t flags) = 0;
     virtual HRESULT UnlockRect(uint32_t level) = 0;
 };
+struct D3DLOCKED_BOX
+{
+    int32_t RowPitch;
+    int32_t SlicePitch;
+    void* pBits;
+};
+class IDirect3DVolumeTexture9 : public IDirect3DBaseTexture9
+{
+public:
+    virtual HRESULT LockBox(uint32_t level, D3DLOCKED_BOX* outBox, const void* box, uint32_t flags) = 0;
+    virtual HRESULT UnlockBox(uint32_t level) = 0;
+};
 class IDirect3DCubeTexture9 : public IDirect3DBaseTexture9
 {
 public:
@@ -650,6 +663,9 @@ public:
                                   uint32_t pool, IDirect3DTexture9** outTexture, void* sharedHandle) = 0;
     virtual HRESULT CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format, uint32_t pool,
                                       IDirect3DCubeTexture9** outTexture, void* sharedHandle) = 0;
+    virtual HRESULT CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels,
+                                        uint32_t usage, D3DFORMAT format, uint32_t pool,
+                                        IDirect3DVolumeTexture9** outTexture, void* sharedHandle) = 0;
     // Buffer draws.
     virtual HRESULT CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT format, uint32_t pool,
                                       IDirect3DIndexBuffer9** outBuffer, void* sharedHandle) = 0;

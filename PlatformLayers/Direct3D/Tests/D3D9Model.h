@@ -75,6 +75,7 @@ enum class D3DCallKind
                           // primitives, then (up to 96) the indices read plus the base vertex
     CreateTexture,      // a width, b height, c levels, d format; words: usage, pool
     CreateCubeTexture,  // a edge, b levels, c format; words: usage, pool
+    CreateVolumeTexture, // a width, b height, c depth, d levels; words: format, usage, pool
 };
 
 struct D3DCall
@@ -114,7 +115,7 @@ inline const char* D3DCallName(D3DCallKind kind)
         "SetVertexConstantB", "SetPixelConstantB", "Present", "TestCooperativeLevel", "Clear", "CreateRenderTarget",
         "CreateOffscreenPlain", "GetRenderTargetData", "StretchRect", "SetVertexDeclaration", "DrawPrimitiveUP",
         "DrawIndexedPrimitiveUP", "CreateQuery2", "IssueQuery", "GetQueryData", "SetMaterial", "SetLight", "LightEnable", "CreateIndexBuffer", "LockVertexBuffer", "LockIndexBuffer",
-        "SetStreamSource", "SetIndices", "DrawPrimitive", "DrawIndexedPrimitive", "CreateTexture", "CreateCubeTexture"};
+        "SetStreamSource", "SetIndices", "DrawPrimitive", "DrawIndexedPrimitive", "CreateTexture", "CreateCubeTexture", "CreateVolumeTexture"};
     return kNames[int(kind)];
 }
 inline std::ostream& operator<<(std::ostream& out, const D3DCall& call)
@@ -317,6 +318,35 @@ public:
     }
     std::vector<D3D9ModelSurface*> surfaces; // face-major
     uint32_t levelCount;
+};
+
+// A volume's levels as memory: slices of rows, pitches by the format.
+class D3D9ModelVolumeTexture final : public IDirect3DVolumeTexture9, public D3D9ModelObject
+{
+public:
+    struct Level
+    {
+        uint32_t width, height, depth;
+        std::vector<uint8_t> bytes;
+    };
+    D3D9ModelVolumeTexture(uint32_t id, std::vector<Level> l, D3DFORMAT f)
+        : D3D9ModelObject(id), levels(std::move(l)), format(f)
+    {
+    }
+    D3D9_MODEL_REFCOUNT
+    HRESULT LockBox(uint32_t level, D3DLOCKED_BOX* out, const void*, uint32_t) override
+    {
+        if (level >= levels.size())
+            return D3DERR_INVALIDCALL;
+        Level& l = levels[level];
+        out->RowPitch = int32_t(l.width * ModelFormatBytes(format));
+        out->SlicePitch = out->RowPitch * int32_t(l.height);
+        out->pBits = l.bytes.data();
+        return D3D_OK;
+    }
+    HRESULT UnlockBox(uint32_t level) override { return level < levels.size() ? D3D_OK : D3DERR_INVALIDCALL; }
+    std::vector<Level> levels;
+    D3DFORMAT format;
 };
 
 class D3D9ModelVertexShader final : public IDirect3DVertexShader9, public D3D9ModelObject
@@ -831,6 +861,23 @@ public:
         *out = m.Make<D3D9ModelCubeTexture>(surfaces, levels);
         return D3D_OK;
     }
+    HRESULT CreateVolumeTexture(uint32_t w, uint32_t h, uint32_t d, uint32_t levels, uint32_t usage, D3DFORMAT f,
+                                uint32_t pool, IDirect3DVolumeTexture9** out, void*) override
+    {
+        m.Record({D3DCallKind::CreateVolumeTexture, w, h, d, levels, {}, {f, usage, pool}});
+        const HRESULT hr = m.Result("CreateVolumeTexture");
+        *out = nullptr;
+        if (D3DFailed(hr))
+            return hr;
+        std::vector<D3D9ModelVolumeTexture::Level> list;
+        for (uint32_t l = 0; l < (levels ? levels : 1); ++l)
+        {
+            const uint32_t lw = std::max(w >> l, 1u), lh = std::max(h >> l, 1u), ld = std::max(d >> l, 1u);
+            list.push_back({lw, lh, ld, std::vector<uint8_t>(size_t(lw) * lh * ld * ModelFormatBytes(f), 0)});
+        }
+        *out = m.Make<D3D9ModelVolumeTexture>(list, f);
+        return D3D_OK;
+    }
     HRESULT CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT, uint32_t pool, IDirect3DIndexBuffer9** out,
                               void*) override
     {
@@ -1033,6 +1080,9 @@ inline uint32_t ModelId(const void* object)
             v && static_cast<const IDirect3DVertexShader9*>(v) == object)
             return o->Id();
         if (auto* t = dynamic_cast<const D3D9ModelTexture2D*>(o);
+            t && static_cast<const IDirect3DBaseTexture9*>(t) == object)
+            return o->Id();
+        if (auto* t = dynamic_cast<const D3D9ModelVolumeTexture*>(o);
             t && static_cast<const IDirect3DBaseTexture9*>(t) == object)
             return o->Id();
         if (auto* t = dynamic_cast<const D3D9ModelCubeTexture*>(o);

@@ -553,3 +553,92 @@ void GfxDeviceD3D9::UpdateNativeTexture(TextureID id, intptr_t nativeTexture)
         AddTexture(id, reinterpret_cast<IDirect3DBaseTexture9*>(nativeTexture));
     ForgetSamplerBindings(id);
 }
+
+void GfxDeviceD3D9::UploadTexture3D(TextureID id, const uint8_t* srcData, int srcSize, int width, int height,
+                                    int depth, int format, int mipCount, uint32_t)
+{
+    IDirect3DDevice9* device = GetD3DDevice();
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    if (!device || !caps.has3DTextures || !srcData || width <= 0 || height <= 0 || depth <= 0)
+        return;
+    if (!(caps.d3d9.d3dcaps.TextureCaps & D3DPTEXTURECAPS_MIPVOLUMEMAP) || mipCount < 1)
+        mipCount = 1;
+    int64_t needed = 0;
+    for (int level = 0, w = width, h = height, d = depth; level < mipCount; ++level)
+    {
+        needed += CalculateImageSize64(w, h, format) * d;
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+        d = std::max(1, d / 2);
+    }
+    // Volumes are blitted slice by slice: a block-compressed one has no
+    // slices to blit.
+    if (IsDXT(format))
+        return;
+    if (srcSize < 0 || needed > srcSize)
+    {
+        PrintToLog("d3d: texture data of id=%i is shorter than its %i levels\n", id.m_ID, mipCount);
+        return;
+    }
+    const D3D9FormatDesc desc = GetD3D9FormatDesc(format, false);
+    D3DFORMAT d3dFormat = desc.format;
+    if (format == kTexFormatAlphaLum16)
+        d3dFormat = caps.d3d9.hasTextureFormatL16 ? D3DFMT_A8R8G8B8
+                                                 : (caps.d3d9.hasTextureFormatL8 ? D3DFMT_L8 : D3DFMT_A8R8G8B8);
+    TextureRecordD3D9* record = FindTextureRecord(id);
+    if (!record)
+    {
+        IDirect3DVolumeTexture9* created = nullptr;
+        const HRESULT hr = device->CreateVolumeTexture(uint32_t(width), uint32_t(height), uint32_t(depth),
+                                                       uint32_t(mipCount), 0, d3dFormat, D3DPOOL_MANAGED, &created,
+                                                       nullptr);
+        if (D3DFailed(hr) || !created)
+        {
+            PrintToLog("d3d: failed to create 3D texture id=%i w=%i h=%i d=%i mips=%i d3dfmt=%i [%s]\n", id.m_ID, width,
+                       height, depth, mipCount, int(d3dFormat), GetD3D9ErrorString(hr));
+            created = nullptr;
+        }
+        else
+        {
+            double bytes = double(CalculateImageSize(width, height, format)) * depth;
+            if (mipCount > 1)
+                bytes *= 1.33;
+            RegisterAllocation(created, size_t(bytes), nullptr, __FILE__, __LINE__);
+        }
+        AddTexture(id, created);
+        record = FindTextureRecord(id);
+    }
+    auto* texture = dynamic_cast<IDirect3DVolumeTexture9*>(record ? record->texture : nullptr);
+    if (!texture)
+        return;
+    const uint8_t* data = srcData;
+    for (int level = 0, w = width, h = height, d = depth; level < mipCount; ++level)
+    {
+        D3DLOCKED_BOX box;
+        const HRESULT hr = texture->LockBox(uint32_t(level), &box, nullptr, 0);
+        if (D3DFailed(hr))
+        {
+            PrintToLog("d3d: failed to lock level %i of 3D texture %i [%s]\n", level, id.m_ID, GetD3D9ErrorString(hr));
+            return;
+        }
+        const int slice = CalculateImageSize(w, h, format);
+        for (int z = 0; z < d; ++z, data += slice)
+        {
+            uint8_t* out = static_cast<uint8_t*>(box.pBits) + ptrdiff_t(z) * box.SlicePitch;
+            D3DLOCKED_RECT rows = {box.RowPitch, out};
+            if (format == kTexFormatAlphaLum16)
+                CopyLuminanceRows(data, w, h, d3dFormat, rows);
+            else if (desc.layout)
+            {
+                ImageReference source(w, h, GetRowSize(w, desc.dataFormat), TextureFormat(desc.dataFormat),
+                                      const_cast<uint8_t*>(data));
+                ImageReference destination(w, h, box.RowPitch, TextureFormat(desc.layout), out);
+                destination.BlitImage(source);
+            }
+        }
+        texture->UnlockBox(uint32_t(level));
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+        d = std::max(1, d / 2);
+    }
+}

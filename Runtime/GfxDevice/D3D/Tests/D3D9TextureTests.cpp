@@ -243,3 +243,24 @@ TEST_F(D3D9TextureTest, CubeFacesFollowOneAnotherInTheData)
     device->UploadTextureCube(TextureID(981), data.data(), int(data.size()), 16, 2, kTexFormatRGBA32, 2, 0, 0);
     EXPECT_EQ(device->GetNativeTexturePointer(TextureID(981)), nullptr);
 }
+
+TEST_F(D3D9TextureTest, VolumeSlicesFollowOneAnother)
+{
+    Create();
+    Caps();
+    GetGraphicsCaps().has3DTextures = true;
+    // 2 x 1 x 2 RGB24: slice 0 (1, 2, 3) (4, 5, 6), slice 1 (7, 8, 9) (10, 11, 12).
+    const uint8_t texels[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    ids.push_back(990);
+    device->UploadTexture3D(TextureID(990), texels, 12, 2, 1, 2, kTexFormatRGB24, 1, 0);
+    auto* volume = dynamic_cast<D3D9ModelVolumeTexture*>(
+        static_cast<IDirect3DBaseTexture9*>(device->GetNativeTexturePointer(TextureID(990))));
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->format, D3DFMT_X8R8G8B8);
+    EXPECT_EQ(volume->levels[0].bytes,
+              (std::vector<uint8_t>{3, 2, 1, 255, 6, 5, 4, 255, 9, 8, 7, 255, 12, 11, 10, 255}));
+    // Data for fewer slices than asked: refused.
+    ids.push_back(991);
+    device->UploadTexture3D(TextureID(991), texels, 12, 2, 1, 3, kTexFormatRGB24, 1, 0);
+    EXPECT_EQ(device->GetNativeTexturePointer(TextureID(991)), nullptr);
+}
