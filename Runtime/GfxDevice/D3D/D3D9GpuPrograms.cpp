@@ -10,9 +10,16 @@
 #include "Runtime/GfxDevice/D3D/GfxDeviceD3D9.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TexEnv.h"
+#include "Runtime/Shaders/ParseShaderText.h"
 
 namespace
 {
+// Assembly errors name the shader being loaded.
+const char* LoadingShaderName()
+{
+    return GetLastParsedShaderName().c_str();
+}
+
 bool StartsWith(const char* text, const char* prefix)
 {
     return text && std::strncmp(text, prefix, std::strlen(prefix)) == 0;
@@ -96,7 +103,7 @@ D3D9VertexProgram::D3D9VertexProgram(const char* text) : GpuProgram(kGpuProgramV
     }
     m_ShaderModel = model3 ? 3 : (StartsWith(text, "vs_1_1") ? 1 : 2);
     const std::string source = text ? text : "";
-    m_Shaders[0] = CreateVertexShaderFromText(GetD3DDevice(), source, "");
+    m_Shaders[0] = CreateVertexShaderFromText(GetD3DDevice(), source, LoadingShaderName());
     if (!m_Shaders[0])
     {
         SetFailed(true);
@@ -136,7 +143,7 @@ IDirect3DVertexShader9* D3D9VertexProgram::GetVertexShaderForFog(int mode, bool&
         std::string text = m_Source;
         if (PatchVertexShaderFog(text))
         {
-            const std::vector<uint32_t> tokens = AssembleShaderText(text, "");
+            const std::vector<uint32_t> tokens = AssembleShaderText(text, LoadingShaderName());
             IDirect3DDevice9* device = GetD3DDevice();
             if (!tokens.empty() && device)
             {
@@ -184,7 +191,7 @@ D3D9PixelProgram::D3D9PixelProgram(const char* text) : GpuProgram(kGpuProgramFra
     }
     m_ShaderModel = model3 ? 3 : 2;
     const std::string source = text ? text : "";
-    m_Shaders[0] = CreatePixelShaderFromText(GetD3DDevice(), source, "");
+    m_Shaders[0] = CreatePixelShaderFromText(GetD3DDevice(), source, LoadingShaderName());
     if (!m_Shaders[0])
     {
         SetFailed(true);
@@ -228,7 +235,7 @@ IDirect3DPixelShader9* D3D9PixelProgram::GetPixelShaderForFog(int mode, const Gp
     IDirect3DDevice9* device = GetD3DDevice();
     if (color >= 0 && device && PatchPixelShaderFog(text, FogMode(mode), color, color + 1))
     {
-        const std::vector<uint32_t> tokens = AssembleShaderText(text, "");
+        const std::vector<uint32_t> tokens = AssembleShaderText(text, LoadingShaderName());
         if (!tokens.empty())
         {
             IDirect3DPixelShader9* shader = nullptr;
