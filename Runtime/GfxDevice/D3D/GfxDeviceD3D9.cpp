@@ -854,11 +854,7 @@ void GfxDeviceD3D9::SetShadersOnRenderThread(GpuProgram* programs[kShaderTypeCou
                     device->SetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, 0);
                 }
             if (fixedFunctionBefore)
-            {
-                m_AppliedFF.shader = nullptr;
-                for (float& a : m_AppliedFF.ambient)
-                    a = -1;
-            }
+                ResetAppliedFixedFunction();
             m_State.activeVertexShader = shader;
         }
         if (IsD3DMixedVertexProcessing())

@@ -355,6 +355,12 @@ private:
         float ambient[4] = {-1, -1, -1, -1};
         IDirect3DVertexShader9* shader = nullptr;
         int unitCount = -1;
+        // What the generated-shader path last sent besides constants: the
+        // per-kind light counts, the projected units, the world transform.
+        int lightCounts[4] = {-1, -1, -1, -1};
+        uint32_t projected = ~0u;
+        bool worldKnown = false;
+        Matrix4x4f world;
     } m_AppliedFF;
     bool m_LastDrawImmediate = false;
     float m_AmbientClamped[4] = {};

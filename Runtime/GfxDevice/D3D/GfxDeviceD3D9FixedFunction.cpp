@@ -33,6 +33,10 @@ void GfxDeviceD3D9::ResetAppliedFixedFunction()
         a = -1;
     m_AppliedFF.shader = nullptr;
     m_AppliedFF.unitCount = -1;
+    for (int& n : m_AppliedFF.lightCounts)
+        n = -1;
+    m_AppliedFF.projected = ~0u;
+    m_AppliedFF.worldKnown = false;
 }
 
 void GfxDeviceD3D9::SetVertexColorsPresent(bool present)
@@ -65,8 +69,14 @@ void GfxDeviceD3D9::ApplyShaderFixedFunction()
     if (m_State.activeVertexShader)
         return;
     IDirect3DDevice9* device = GetD3DDevice();
-    if (device)
+    // Like every setter, these send only what differs from what was sent.
+    if (device && (!m_AppliedFF.worldKnown ||
+                   std::memcmp(m_AppliedFF.world.GetPtr(), m_WorldView.GetPtr(), sizeof(float) * 16) != 0))
+    {
         device->SetTransform(D3DTS_WORLD, m_WorldView.GetPtr());
+        m_AppliedFF.world = m_WorldView;
+        m_AppliedFF.worldKnown = true;
+    }
     // Light kinds present, and the lights in the order the loops read them:
     // spot, directional, point, others.
     int counts[4] = {0, 0, 0, 0};
@@ -169,14 +179,22 @@ void GfxDeviceD3D9::ApplyShaderFixedFunction()
             c.SetConstants(12 + 4 * u, Transposed(m_TextureMatrices[u]).GetPtr(), 4);
     if (device)
     {
-        const int32_t ints[16] = {counts[0], 0, 0, 0, counts[1], 0, 0, 0, counts[2], 0, 0, 0, counts[3], 0, 0, 0};
-        device->SetVertexShaderConstantI(0, ints, 4);
-        for (int u = 0; u < units && u < 8; ++u)
+        if (std::memcmp(counts, m_AppliedFF.lightCounts, sizeof(counts)) != 0)
         {
-            device->SetTextureStageState(uint32_t(u), D3DTSS_TEXCOORDINDEX, uint32_t(u));
-            device->SetTextureStageState(uint32_t(u), D3DTSS_TEXTURETRANSFORMFLAGS,
-                                         (m_ProjectedTextures & (1u << u)) ? D3DTTFF_PROJECTED : 0u);
+            const int32_t ints[16] = {counts[0], 0, 0, 0, counts[1], 0, 0, 0, counts[2], 0, 0, 0, counts[3], 0, 0, 0};
+            device->SetVertexShaderConstantI(0, ints, 4);
+            std::memcpy(m_AppliedFF.lightCounts, counts, sizeof(counts));
         }
+        const uint32_t unitMask = (1u << std::min(units, 8)) - 1;
+        const uint32_t projected = m_ProjectedTextures & unitMask;
+        if (units != m_AppliedFF.unitCount || projected != m_AppliedFF.projected)
+            for (int u = 0; u < units && u < 8; ++u)
+            {
+                device->SetTextureStageState(uint32_t(u), D3DTSS_TEXCOORDINDEX, uint32_t(u));
+                device->SetTextureStageState(uint32_t(u), D3DTSS_TEXTURETRANSFORMFLAGS,
+                                             (projected & (1u << u)) ? D3DTTFF_PROJECTED : 0u);
+            }
+        m_AppliedFF.projected = projected;
         if (units != m_AppliedFF.unitCount)
             for (int u = units; u < 8; ++u)
             {

@@ -209,9 +209,20 @@ TEST_F(D3D9DeviceTest, BufferDrawWithoutProgramsSendsTheGeneratedShaderAndTheMvp
     const std::vector<float> rows = {1, 0, 0, 1, 0, 1, 0, 2, 0, 0, -1.5f, 6, 0, 0, -1, 5};
     EXPECT_EQ(std::vector<float>(&c[0][0], &c[0][0] + 16), rows);
     EXPECT_EQ(std::vector<float>(c[7], c[7] + 4), (std::vector<float>{1, 2, -5, 1}));
-    // A second draw with the same state binds nothing new.
+    // A second draw with the same state sends only the matrices (a write of
+    // four registers is never compared): no shader, world, loop counts,
+    // stage states or single constants.
     device->PrepareForDraw(false);
-    EXPECT_TRUE(TakeOnly({D3DCallKind::CreateVertexShader, D3DCallKind::SetVertexShader}).empty());
+    const std::vector<D3DCall> again = Take();
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0], (D3DCall{D3DCallKind::SetVertexConstantF, 0, 8}));
+    // A new world goes out as the world transform and in c0-c7.
+    world.Get(0, 3) = 2;
+    device->SetWorldMatrix(world.GetPtr());
+    device->PrepareForDraw(false);
+    EXPECT_EQ(TakeOnly({D3DCallKind::SetTransform, D3DCallKind::SetVertexShader, D3DCallKind::SetTextureStageState})
+                  .size(),
+              1u);
 }
 
 TEST_F(D3D9DeviceTest, ImmediateDrawsUseTheHardwarePipelineAndSendOnlyChanges)
