@@ -372,3 +372,22 @@ TEST_F(D3D9FrameTest, ANeededResetRebuildsTheBackBufferAndTellsThePlugins)
     EXPECT_NE(GetBackBufferDepthSurface()->surface, nullptr);
     EXPECT_TRUE(GetBackBufferColorSurface()->valid);
 }
+
+TEST_F(D3D9FrameTest, TheDynamicBufferIsMadeAgainAfterTheVolatileRelease)
+{
+    Create();
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    ASSERT_TRUE(device->GetDynamicVBO().GetChunk(kShaderChannelsVertex, 4, 0, 1, &vertices, &indices));
+    device->GetDynamicVBO().ReleaseChunk(4, 0);
+    EXPECT_EQ(TakeOnly({D3DCallKind::CreateVertexBuffer}).size(), 1u);
+    model.state.cooperativeResults = {D3DERR_DEVICENOTRESET};
+    EXPECT_TRUE(device->HandleInvalidState());
+    Take();
+    // A new buffer at the start: a new 1 MiB buffer in the default pool.
+    ASSERT_TRUE(device->GetDynamicVBO().GetChunk(kShaderChannelsVertex, 4, 0, 1, &vertices, &indices));
+    device->GetDynamicVBO().ReleaseChunk(4, 0);
+    EXPECT_EQ(TakeOnly({D3DCallKind::CreateVertexBuffer}),
+              (std::vector<D3DCall>{{D3DCallKind::CreateVertexBuffer, 1048576, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
+                                     D3DPOOL_DEFAULT}}));
+}
