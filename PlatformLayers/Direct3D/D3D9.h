@@ -22,6 +22,9 @@ enum : HRESULT
     D3DERR_INVALIDCALL = int32_t(0x8876086C),
     D3DERR_OUTOFVIDEOMEMORY = int32_t(0x8876017C),
     D3D_E_FAIL = int32_t(0x80004005),
+    D3DERR_DEVICENOTRESET = int32_t(0x88760869),
+    D3DERR_DRIVERINTERNALERROR = int32_t(0x88760827),
+    D3D_S_FALSE = 1,
 };
 inline bool D3DFailed(HRESULT hr)
 {
@@ -56,6 +59,9 @@ enum : uint32_t
     D3DFMT_A2B10G10R10 = 31,
     D3DFMT_A8B8G8R8 = 32,
     D3DFMT_A2R10G10B10 = 35,
+    D3DFMT_A16B16G16R16 = 36,
+    D3DFMT_G16R16F = 112,
+    D3DFMT_G32R32F = 115,
     D3DFMT_A8 = 28,
     D3DFMT_L8 = 50,
     D3DFMT_A8L8 = 51,
@@ -114,7 +120,17 @@ enum D3DRENDERSTATETYPE : uint32_t
     D3DRS_STENCILMASK = 58,
     D3DRS_STENCILWRITEMASK = 59,
     D3DRS_TEXTUREFACTOR = 60,
+    D3DRS_SPECULARENABLE = 29,
+    D3DRS_LIGHTING = 137,
+    D3DRS_POINTSIZE = 154,
+    D3DRS_AMBIENT = 139,
+    D3DRS_COLORVERTEX = 141,
     D3DRS_LOCALVIEWER = 142,
+    D3DRS_NORMALIZENORMALS = 143,
+    D3DRS_DIFFUSEMATERIALSOURCE = 145,
+    D3DRS_SPECULARMATERIALSOURCE = 146,
+    D3DRS_AMBIENTMATERIALSOURCE = 147,
+    D3DRS_EMISSIVEMATERIALSOURCE = 148,
     D3DRS_COLORWRITEENABLE = 168,
     D3DRS_BLENDOP = 171,
     D3DRS_SCISSORTESTENABLE = 174,
@@ -201,10 +217,48 @@ enum : uint32_t
     D3DTS_VIEW = 2,
     D3DTS_PROJECTION = 3,
     D3DTS_WORLD = 256,
+    D3DTS_TEXTURE0 = 16,
 };
 enum : uint32_t
 {
+    D3DMCS_MATERIAL = 0,
+    D3DMCS_COLOR1 = 1,
+    D3DLIGHT_POINT = 1,
+    D3DLIGHT_SPOT = 2,
+    D3DLIGHT_DIRECTIONAL = 3,
+    D3DTSS_TCI_CAMERASPACENORMAL = 0x10000,
+    D3DTSS_TCI_CAMERASPACEPOSITION = 0x20000,
+    D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR = 0x30000,
+    D3DTSS_TCI_SPHEREMAP = 0x40000,
+};
+struct D3DCOLORVALUE9
+{
+    float r, g, b, a;
+};
+struct D3DMATERIAL9
+{
+    D3DCOLORVALUE9 Diffuse, Ambient, Specular, Emissive;
+    float Power;
+};
+struct D3DLIGHT9
+{
+    uint32_t Type;
+    D3DCOLORVALUE9 Diffuse, Specular, Ambient;
+    float Position[3];
+    float Direction[3];
+    float Range, Falloff, Attenuation0, Attenuation1, Attenuation2, Theta, Phi;
+};
+enum : uint32_t
+{
+    D3DSAMP_ADDRESSU = 1,
+    D3DSAMP_ADDRESSV = 2,
+    D3DSAMP_ADDRESSW = 3,
+    D3DSAMP_MAGFILTER = 5,
+    D3DSAMP_MINFILTER = 6,
+    D3DSAMP_MIPFILTER = 7,
     D3DSAMP_MIPMAPLODBIAS = 8,
+    D3DSAMP_MAXANISOTROPY = 10,
+    D3DSAMP_SRGBTEXTURE = 11,
 };
 enum : uint32_t
 {
@@ -218,6 +272,14 @@ enum : uint32_t
     D3DTSS_TEXTURETRANSFORMFLAGS = 24,
     D3DTSS_COLORARG0 = 26,
     D3DTSS_ALPHAARG0 = 27,
+};
+enum : uint32_t
+{
+    D3DTTFF_DISABLE = 0,
+    D3DTTFF_COUNT2 = 2,
+    D3DTTFF_COUNT3 = 3,
+    D3DTTFF_COUNT4 = 4,
+    D3DTTFF_PROJECTED = 256,
 };
 // Vertex samplers follow the sixteen pixel samplers.
 enum : uint32_t
@@ -279,9 +341,22 @@ enum : uint32_t
 {
     D3DUSAGE_DEPTHSTENCIL = 0x00000002,
     D3DUSAGE_WRITEONLY = 0x00000008,
+    D3DUSAGE_DYNAMIC = 0x00000200,
+    D3DUSAGE_RENDERTARGET = 0x00000001,
+    D3DUSAGE_AUTOGENMIPMAP = 0x00000400,
+    D3DTADDRESS_WRAP = 1,
+    D3DTADDRESS_CLAMP = 3,
+    D3DTEXF_POINT = 1,
+    D3DTEXF_LINEAR = 2,
+    D3DTEXF_ANISOTROPIC = 3,
+    D3DPTEXTURECAPS_MIPMAP = 0x00004000,
+    D3DPTEXTURECAPS_MIPCUBEMAP = 0x00010000,
+    D3DPTEXTURECAPS_MIPVOLUMEMAP = 0x00008000,
+    D3DPTFILTERCAPS_MAGFANISOTROPIC = 0x04000000,
     D3DRTYPE_SURFACE = 1,
     D3DPOOL_DEFAULT = 0,
     D3DPOOL_MANAGED = 1,
+    D3DQUERYTYPE_EVENT = 8,
     D3DQUERYTYPE_TIMESTAMP = 10,
     D3DQUERYTYPE_TIMESTAMPFREQ = 12,
 };
@@ -381,6 +456,47 @@ struct D3DRECT9
     int32_t bottom;
 };
 
+struct D3DSURFACE_DESC
+{
+    D3DFORMAT Format;
+    uint32_t Type;
+    uint32_t Usage;
+    uint32_t Pool;
+    uint32_t MultiSampleType;
+    uint32_t MultiSampleQuality;
+    uint32_t Width;
+    uint32_t Height;
+};
+struct D3DLOCKED_RECT
+{
+    int32_t Pitch;
+    void* pBits;
+};
+
+enum : uint32_t
+{
+    D3DCLEAR_TARGET = 1,
+    D3DCLEAR_ZBUFFER = 2,
+    D3DCLEAR_STENCIL = 4,
+    D3DPOOL_SYSTEMMEM = 2,
+    D3DLOCK_READONLY = 0x10,
+    D3DLOCK_DISCARD = 0x2000,
+    D3DLOCK_NOOVERWRITE = 0x1000,
+    D3DTEXF_NONE = 0,
+    D3DISSUE_END = 1,
+    D3DGETDATA_FLUSH = 1,
+    D3DFMT_INDEX16 = 101,
+    D3DRS_POINTSIZE_RESZ = 0x7FA05000,
+};
+enum : uint32_t
+{
+    D3DPT_POINTLIST = 1,
+    D3DPT_LINELIST = 2,
+    D3DPT_LINESTRIP = 3,
+    D3DPT_TRIANGLELIST = 4,
+    D3DPT_TRIANGLESTRIP = 5,
+};
+
 // Reference-counted objects.
 class IUnknown9
 {
@@ -394,11 +510,51 @@ protected:
 
 class IDirect3DSurface9 : public IUnknown9
 {
+public:
+    virtual HRESULT GetDesc(D3DSURFACE_DESC* outDesc) = 0;
+    // rect null: the whole surface.
+    virtual HRESULT LockRect(D3DLOCKED_RECT* outRect, const D3DRECT9* rect, uint32_t flags) = 0;
+    virtual HRESULT UnlockRect() = 0;
 };
 class IDirect3DBaseTexture9 : public IUnknown9
 {
 };
+class IDirect3DTexture9 : public IDirect3DBaseTexture9
+{
+public:
+    virtual uint32_t GetLevelCount() = 0;
+    virtual HRESULT GetSurfaceLevel(uint32_t level, IDirect3DSurface9** outSurface) = 0;
+    virtual HRESULT LockRect(uint32_t level, D3DLOCKED_RECT* outRect, const D3DRECT9* rect, uint32_t flags) = 0;
+    virtual HRESULT UnlockRect(uint32_t level) = 0;
+};
+struct D3DLOCKED_BOX
+{
+    int32_t RowPitch;
+    int32_t SlicePitch;
+    void* pBits;
+};
+class IDirect3DVolumeTexture9 : public IDirect3DBaseTexture9
+{
+public:
+    virtual HRESULT LockBox(uint32_t level, D3DLOCKED_BOX* outBox, const void* box, uint32_t flags) = 0;
+    virtual HRESULT UnlockBox(uint32_t level) = 0;
+};
+class IDirect3DCubeTexture9 : public IDirect3DBaseTexture9
+{
+public:
+    // Faces +X, -X, +Y, -Y, +Z, -Z.
+    virtual HRESULT GetCubeMapSurface(uint32_t face, uint32_t level, IDirect3DSurface9** outSurface) = 0;
+    virtual HRESULT LockRect(uint32_t face, uint32_t level, D3DLOCKED_RECT* outRect, const D3DRECT9* rect,
+                             uint32_t flags) = 0;
+    virtual HRESULT UnlockRect(uint32_t face, uint32_t level) = 0;
+};
 class IDirect3DVertexBuffer9 : public IUnknown9
+{
+public:
+    virtual HRESULT Lock(uint32_t offset, uint32_t size, void** outData, uint32_t flags) = 0;
+    virtual HRESULT Unlock() = 0;
+};
+class IDirect3DIndexBuffer9 : public IUnknown9
 {
 public:
     virtual HRESULT Lock(uint32_t offset, uint32_t size, void** outData, uint32_t flags) = 0;
@@ -412,6 +568,10 @@ class IDirect3DPixelShader9 : public IUnknown9
 };
 class IDirect3DQuery9 : public IUnknown9
 {
+public:
+    virtual HRESULT Issue(uint32_t flags) = 0;
+    // D3D_OK when done, D3D_S_FALSE while pending.
+    virtual HRESULT GetData(void* data, uint32_t size, uint32_t flags) = 0;
 };
 class IDirect3DVertexDeclaration9 : public IUnknown9
 {
@@ -482,6 +642,47 @@ public:
     virtual HRESULT SetVertexShaderConstantB(uint32_t start, const int32_t* data, uint32_t count) = 0;
     virtual HRESULT SetPixelShaderConstantB(uint32_t start, const int32_t* data, uint32_t count) = 0;
     virtual uint32_t GetAvailableTextureMem() = 0;
+    // Frames.
+    virtual HRESULT Present(const D3DRECT9* source, const D3DRECT9* dest, HWND__* window, const void* dirty) = 0;
+    virtual HRESULT TestCooperativeLevel() = 0;
+    virtual HRESULT Clear(uint32_t count, const D3DRECT9* rects, uint32_t flags, uint32_t color, float z,
+                          uint32_t stencil) = 0;
+    // Surfaces and copies.
+    virtual HRESULT CreateRenderTarget(uint32_t width, uint32_t height, D3DFORMAT format, uint32_t multiSample,
+                                       uint32_t quality, int32_t lockable, IDirect3DSurface9** outSurface,
+                                       void* sharedHandle) = 0;
+    virtual HRESULT CreateOffscreenPlainSurface(uint32_t width, uint32_t height, D3DFORMAT format, uint32_t pool,
+                                                IDirect3DSurface9** outSurface, void* sharedHandle) = 0;
+    virtual HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination) = 0;
+    virtual HRESULT StretchRect(IDirect3DSurface9* source, const D3DRECT9* sourceRect, IDirect3DSurface9* dest,
+                                const D3DRECT9* destRect, uint32_t filter) = 0;
+    // Draws from system memory.
+    virtual HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) = 0;
+    // Textures.
+    virtual HRESULT CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format,
+                                  uint32_t pool, IDirect3DTexture9** outTexture, void* sharedHandle) = 0;
+    virtual HRESULT CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format, uint32_t pool,
+                                      IDirect3DCubeTexture9** outTexture, void* sharedHandle) = 0;
+    virtual HRESULT CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels,
+                                        uint32_t usage, D3DFORMAT format, uint32_t pool,
+                                        IDirect3DVolumeTexture9** outTexture, void* sharedHandle) = 0;
+    // Buffer draws.
+    virtual HRESULT CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT format, uint32_t pool,
+                                      IDirect3DIndexBuffer9** outBuffer, void* sharedHandle) = 0;
+    virtual HRESULT SetStreamSource(uint32_t stream, IDirect3DVertexBuffer9* buffer, uint32_t offset,
+                                    uint32_t stride) = 0;
+    virtual HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) = 0;
+    virtual HRESULT DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount) = 0;
+    virtual HRESULT DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t minIndex, uint32_t vertexCount,
+                                         uint32_t startIndex, uint32_t primitiveCount) = 0;
+    // The fixed-function pipeline of immediate draws.
+    virtual HRESULT SetMaterial(const D3DMATERIAL9* material) = 0;
+    virtual HRESULT SetLight(uint32_t index, const D3DLIGHT9* light) = 0;
+    virtual HRESULT LightEnable(uint32_t index, int32_t enable) = 0;
+    virtual HRESULT DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* vertices, uint32_t stride) = 0;
+    virtual HRESULT DrawIndexedPrimitiveUP(uint32_t type, uint32_t minIndex, uint32_t vertexCount,
+                                           uint32_t primitiveCount, const void* indices, D3DFORMAT indexFormat,
+                                           const void* vertices, uint32_t stride) = 0;
 };
 
 class IDirect3D9 : public IUnknown9
@@ -523,3 +724,8 @@ void InstallD3DModule(const char* libraryName, const D3DModuleExport* exports, s
 D3DModule* LoadD3DLibrary(const char* libraryName);
 void* GetD3DProcAddress(D3DModule* module, const char* name);
 void FreeD3DLibrary(D3DModule* module);
+
+// The wait of the frame-latency throttle: sleeps the milliseconds. Tests put
+// their own clock in (null restores the system's).
+void D3DSleep(uint32_t milliseconds);
+void SetD3DSleepFunction(void (*sleep)(uint32_t milliseconds));

@@ -1,6 +1,7 @@
 #include "PlatformLayers/Direct3D/D3D9.h"
 
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -70,4 +71,25 @@ void FreeD3DLibrary(D3DModule* module)
 {
     if (module && module->loadCount > 0)
         --module->loadCount;
+}
+
+namespace
+{
+void (*s_Sleep)(uint32_t) = nullptr;
+}
+
+void D3DSleep(uint32_t milliseconds)
+{
+    if (s_Sleep)
+    {
+        s_Sleep(milliseconds);
+        return;
+    }
+    timespec wait{time_t(milliseconds / 1000), long(milliseconds % 1000) * 1000000L};
+    nanosleep(&wait, nullptr);
+}
+
+void SetD3DSleepFunction(void (*sleep)(uint32_t milliseconds))
+{
+    s_Sleep = sleep;
 }

@@ -4,6 +4,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Core/Utilities/Word.h"
 #include "Runtime/GfxDevice/D3D/D3D9Context.h"
+#include "Runtime/GfxDevice/D3D/D3D9GpuPrograms.h"
 #include "Runtime/GfxDevice/D3D/GfxDeviceD3D9.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -204,6 +205,7 @@ GfxDevice* CreateGfxDeviceD3D9()
     if (!InitializeD3D(reference ? D3DDEVTYPE_REF : D3DDEVTYPE_HAL))
         return nullptr;
     FillCapsD3D9(GetGraphicsCaps());
+    RegisterD3D9GpuProgramFactories();
     GfxDeviceD3D9* device = KAVIO_NEW(GfxDeviceD3D9, kMemGfxDevice);
     ScreenManager* screen = IsScreenManagerCreated() ? &GetScreenManager() : nullptr;
     int backBpp, frontBpp, depthBpp, samples;

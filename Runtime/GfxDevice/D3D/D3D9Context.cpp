@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ScreenManager.h"
+#include "Runtime/Interfaces/NativePluginInterface.h"
 
 namespace
 {
@@ -432,6 +433,7 @@ bool InitializeOrResetD3DDevice(GfxDeviceD3D9* device, HWND__* window, int width
         }
         color->valid = depth->valid = true;
         RenderSurfaceHandle colorHandle(color);
+        device->ForgetBoundSurfaces();
         device->SetRenderTargets(1, &colorHandle, RenderSurfaceHandle(depth), 0, -1);
         g.device->SetRenderState(D3DRS_ZENABLE, 1);
     }
@@ -544,4 +546,87 @@ uint32_t GetD3D9MultiSampleType(int samples)
         return uint32_t(samples);
     PrintToLog("Unknown sample count\n");
     return D3DMULTISAMPLE_NONE;
+}
+
+// Device loss.
+
+bool ResetD3DDevice()
+{
+    GfxDeviceD3D9* device = GetRealGfxDeviceD3D9();
+    if (!g.device || !device)
+        return false;
+    PrintToLog("ResetD3DDevice\n");
+    RenderSurfaceD3D9* color = GetBackBufferColorSurface();
+    RenderSurfaceD3D9* depth = GetBackBufferDepthSurface();
+    ReleaseSurfaceRecord(*color);
+    ReleaseSurfaceRecord(*depth);
+    color->valid = depth->valid = false;
+    depth->inUse = false;
+    PrintToLog("dev->Reset\n");
+    GetNativePluginInterface().NotifyPluginsOfGraphicsDevice(g.device, kGfxRendererD3D9, 2);
+    D3DPRESENT_PARAMETERS copy = g.parameters;
+    const HRESULT hr = g.device->Reset(&copy);
+    g.wasWindowed = g.parameters.Windowed != 0;
+    if (hr == D3DERR_DEVICELOST)
+    {
+        PrintToLog("set device to lost\n");
+        device->SetDeviceLost(true);
+        return false;
+    }
+    if (D3DFailed(hr))
+    {
+        ErrorString(Format("D3D device reset failed [%s]", GetD3D9ErrorString(hr)).c_str());
+        return false;
+    }
+    GetNativePluginInterface().NotifyPluginsOfGraphicsDevice(g.device, kGfxRendererD3D9, 3);
+    const D3DPRESENT_PARAMETERS& p = g.parameters;
+    g.device->GetRenderTarget(0, &color->surface);
+    IDirect3DSurface9* depthSurface = nullptr;
+    if (!D3DFailed(g.device->CreateDepthStencilSurface(p.BackBufferWidth, p.BackBufferHeight, g.depthFormat,
+                                                       p.MultiSampleType, p.MultiSampleQuality, 1, &depthSurface,
+                                                       nullptr)) &&
+        depthSurface)
+    {
+        depth->surface = depthSurface;
+        depth->width = int(p.BackBufferWidth);
+        depth->height = int(p.BackBufferHeight);
+        depth->inUse = true;
+    }
+    color->valid = depth->valid = true;
+    RenderSurfaceHandle colorHandle(color);
+    device->ForgetBoundSurfaces();
+    device->SetRenderTargets(1, &colorHandle, RenderSurfaceHandle(depth), 0, -1);
+    g.device->SetRenderState(D3DRS_ZENABLE, 1);
+    return true;
+}
+
+bool HandleD3DDeviceLost()
+{
+    if (!g.device)
+        return false;
+    PrintToLog("HandleD3DDeviceLost\n");
+    const HRESULT hr = g.device->TestCooperativeLevel();
+    if (hr == D3DERR_DEVICELOST)
+    {
+        PrintToLog("  HandleD3DDeviceLost: still lost\n");
+        return false;
+    }
+    if (hr == D3DERR_DEVICENOTRESET)
+    {
+        PrintToLog("  HandleD3DDeviceLost: needs reset, doing it\n");
+        PrintToLog("FullResetD3DDevice\n");
+        ReleaseD3D9VolatileResources();
+        if (!ResetD3DDevice())
+            return false;
+        SetD3D9DeviceLost(false);
+    }
+    else if (D3DFailed(hr))
+        return false;
+    PrintToLog("D3Dwindow device not lost anymore\n");
+    RenderSurfaceD3D9* color = GetBackBufferColorSurface();
+    ReleaseSurfaceRecord(*color);
+    g.device->GetRenderTarget(0, &color->surface);
+    color->valid = true;
+    SetD3D9DeviceLost(false);
+    return true;
 }

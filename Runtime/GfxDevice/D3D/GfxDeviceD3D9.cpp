@@ -1,10 +1,17 @@
 #include "Runtime/GfxDevice/D3D/GfxDeviceD3D9.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/D3D/D3D9Context.h"
+#include "Runtime/GfxDevice/D3D/D3D9FixedFunction.h"
+#include "Runtime/GfxDevice/D3D/D3D9GpuPrograms.h"
+#include "Runtime/GfxDevice/D3D/D3D9ShaderAssembly.h"
+#include "Runtime/GfxDevice/D3D/D3D9Textures.h"
+#include "Runtime/GfxDevice/D3D/D3D9VBO.h"
+#include "Runtime/GfxDevice/TexEnv.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VBO.h"
 
@@ -38,27 +45,6 @@ void SetRS(D3DRENDERSTATETYPE state, uint32_t value)
         device->SetRenderState(state, value);
 }
 
-// A system-memory dynamic buffer until the Direct3D one exists: chunks are
-// handed out and drawing them sends nothing.
-class D3D9SystemDynamicVBO final : public DynamicVBO
-{
-public:
-    bool GetChunk(uint32_t, int maxVertices, int maxIndices, int, void** outVertices, void** outIndices) override
-    {
-        m_Vertices.resize(size_t(maxVertices > 0 ? maxVertices : 8) * 64);
-        m_Indices.resize(size_t(maxIndices > 0 ? maxIndices : 0) * 2 + 2);
-        if (outVertices)
-            *outVertices = m_Vertices.data();
-        if (outIndices)
-            *outIndices = m_Indices.data();
-        return true;
-    }
-    void ReleaseChunk(int, int) override {}
-    void DrawChunk(const VertexChannelBindings&) override {}
-
-private:
-    std::vector<uint8_t> m_Vertices, m_Indices;
-};
 } // namespace
 
 uint32_t ToD3DBlend(int engineFactor)
@@ -130,12 +116,16 @@ void ReleaseSurfaceRecord(RenderSurfaceD3D9& record)
     record.surface = nullptr;
 }
 
+namespace
+{
+// The one Direct3D 9 device of the process (it owns the one Direct3D
+// device); its programs apply their values to it.
+GfxDeviceD3D9* s_DeviceD3D9 = nullptr;
+} // namespace
+
 GfxDeviceD3D9* GetRealGfxDeviceD3D9()
 {
-    if (!IsGfxDeviceCreated())
-        return nullptr;
-    GfxDevice& device = GetRealGfxDevice();
-    return device.GetRenderer() == kGfxRendererD3D9 ? static_cast<GfxDeviceD3D9*>(&device) : nullptr;
+    return s_DeviceD3D9;
 }
 
 void SetD3D9DeviceLost(bool lost)
@@ -161,16 +151,32 @@ GfxDeviceD3D9::GfxDeviceD3D9()
     m_MaxQueuedFrames = 1;
     m_ScreenColorSurface = RenderSurfaceHandle(GetBackBufferColorSurface());
     m_ScreenDepthSurface = RenderSurfaceHandle(GetBackBufferDepthSurface());
+    s_DeviceD3D9 = this;
+    BuildQuadIndices();
 }
 
 GfxDeviceD3D9::~GfxDeviceD3D9()
 {
+    if (s_DeviceD3D9 == this)
+        s_DeviceD3D9 = nullptr;
     if (m_DynamicVBO)
         KAVIO_DELETE(m_DynamicVBO, kMemGfxDevice);
     for (CombinerShaderEntry& entry : m_CombinerShaders)
         if (entry.shader)
             entry.shader->Release();
     m_CombinerShaders.clear();
+    ReleaseSharedIndexBuffer();
+    if (m_DefaultVertexStream)
+        m_DefaultVertexStream->Release();
+    m_DefaultVertexStream = nullptr;
+    if (m_ImmediateDeclaration)
+        m_ImmediateDeclaration->Release();
+    m_ImmediateDeclaration = nullptr;
+    ReleaseFrameQueries();
+    for (auto& entry : m_FFShaders)
+        if (entry.second.shader)
+            entry.second.shader->Release();
+    m_FFShaders.clear();
     m_VertexDeclarations.Clear();
     ReleaseD3DDevice();
     CleanupD3D();
@@ -190,6 +196,12 @@ void GfxDeviceD3D9::InvalidateState()
     std::memset(m_Ambient, 0, sizeof(m_Ambient));
     m_LightCount = 0;
     m_Normalization = -1;
+    m_ProjectedTextures = 0;
+    std::memset(m_AmbientClamped, 0, sizeof(m_AmbientClamped));
+    ResetAppliedFixedFunction();
+    m_HardwareFixedFunctionDirty = true;
+    m_ImmediateVertices.clear();
+    m_ImmediateCurrent = ImmediateVertexD3D9();
     // Fog cache.
     m_FogParams.mode = FogMode(-1);
     m_FogParams.color = ColorRGBA(-1, -1, -1, -1);
@@ -240,11 +252,6 @@ void GfxDeviceD3D9::InvalidateState()
     m_CurrentRaster = nullptr;
 }
 
-void GfxDeviceD3D9::Clear(int, const float*, float, int)
-{
-    // The frame operations (clear, present, read-back) come with the frame
-    // code; until then a clear sends nothing.
-}
 
 uint32_t GfxDeviceD3D9::CullTable(int engineCull) const
 {
@@ -695,14 +702,6 @@ void GfxDeviceD3D9::GetScissorRect(int outRect[4]) const
 
 // Textures.
 
-void GfxDeviceD3D9::AddTexture(TextureID id, IDirect3DBaseTexture9* texture)
-{
-    if (texture)
-        m_Textures[id.m_ID] = texture;
-    else
-        m_Textures.erase(id.m_ID);
-}
-
 void GfxDeviceD3D9::SetTexture(int shaderType, int unit, int, TextureID texture, int, float mipBias)
 {
     using namespace FixedFunctionKeyBits;
@@ -725,8 +724,7 @@ void GfxDeviceD3D9::SetTexture(int shaderType, int unit, int, TextureID texture,
     IDirect3DDevice9* device = GetD3DDevice();
     if (texture != binding->texture)
     {
-        auto it = m_Textures.find(texture.m_ID);
-        if (it != m_Textures.end() && device && !D3DFailed(device->SetTexture(sampler, it->second)))
+        if (BindTextureRecord(shaderType, unit, texture))
             binding->texture = texture;
     }
     if (!std::isfinite(mipBias))
@@ -749,23 +747,6 @@ void GfxDeviceD3D9::ForgetSamplerBindings(TextureID texture)
     for (auto& b : m_State.vertexSamplers)
         if (b.texture == texture)
             b = {TextureID(-1), 1e6f};
-}
-
-void GfxDeviceD3D9::SetTextureParams(TextureID texture, int, int, int, int, bool, int)
-{
-    ForgetSamplerBindings(texture);
-}
-
-void GfxDeviceD3D9::DeleteTexture(TextureID texture)
-{
-    m_Textures.erase(texture.m_ID);
-    ForgetSamplerBindings(texture);
-}
-
-void* GfxDeviceD3D9::GetNativeTexturePointer(TextureID texture)
-{
-    auto it = m_Textures.find(texture.m_ID);
-    return it != m_Textures.end() ? it->second : nullptr;
 }
 
 void GfxDeviceD3D9::SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16])
@@ -821,6 +802,22 @@ bool GfxDeviceD3D9::HasShaderBound(int shaderType) const
 
 void GfxDeviceD3D9::ForgetGpuProgram(GpuProgram* program)
 {
+    if (!program)
+        return;
+    // The device may still hold one of the program's shaders: forget it so
+    // that the next binding is sent whatever it is.
+    if (program->GetKind() == kGpuProgramVertex)
+    {
+        auto* vertex = static_cast<D3D9VertexProgram*>(program);
+        if (m_State.activeVertexShader && vertex->HoldsShader(m_State.activeVertexShader))
+            m_State.activeVertexShader = kForgottenVertexShader();
+    }
+    else if (program->GetKind() == kGpuProgramFragment)
+    {
+        auto* pixel = static_cast<D3D9PixelProgram*>(program);
+        if (m_State.activePixelShader && pixel->HoldsShader(m_State.activePixelShader))
+            m_State.activePixelShader = kForgottenPixelShader();
+    }
     for (int i = 0; i < kShaderTypeCount; ++i)
         if (m_State.activeProgram[i] == program)
         {
@@ -832,36 +829,115 @@ void GfxDeviceD3D9::ForgetGpuProgram(GpuProgram* program)
 
 void GfxDeviceD3D9::SetShadersOnRenderThread(GpuProgram* programs[kShaderTypeCount],
                                              const GpuProgramParameters* parameters[kShaderTypeCount],
-                                             const uint8_t*[kShaderTypeCount])
+                                             const uint8_t* buffers[kShaderTypeCount])
 {
-    // No Direct3D 9 programs are made yet: the stages run fixed function.
     IDirect3DDevice9* device = GetD3DDevice();
-    if (m_State.activeVertexShader && device)
-        device->SetVertexShader(nullptr);
-    m_State.activeVertexShader = nullptr;
-    m_SoftwareVertexProcessingWanted &= ~1u;
-    if (m_State.activePixelShader && device)
-        device->SetPixelShader(nullptr);
-    m_State.activePixelShader = nullptr;
-    m_State.combinerShader = 0;
+    // Vertex stage. Only our own programs reach this device: the program
+    // factory makes them from "vs_" text.
+    GpuProgram* vertexProgram = programs[kShaderVertex];
+    if (vertexProgram && vertexProgram->GetKind() == kGpuProgramVertex && !vertexProgram->IsFailed())
+    {
+        bool fogFailed = false;
+        IDirect3DVertexShader9* shader = static_cast<D3D9VertexProgram*>(vertexProgram)
+                                             ->GetVertexShaderForFog(int(m_FogParams.mode), fogFailed);
+        if (fogFailed)
+            m_FogParams.mode = FogMode::kFogDisabled;
+        if (shader != m_State.activeVertexShader)
+        {
+            const bool fixedFunctionBefore = m_State.activeVertexShader == nullptr;
+            if (device)
+                device->SetVertexShader(shader);
+            if (fixedFunctionBefore && device)
+                for (uint32_t stage = 0; stage < 8; ++stage)
+                {
+                    device->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, stage);
+                    device->SetTextureStageState(stage, D3DTSS_TEXTURETRANSFORMFLAGS, 0);
+                }
+            if (fixedFunctionBefore)
+                ResetAppliedFixedFunction();
+            m_State.activeVertexShader = shader;
+        }
+        if (IsD3DMixedVertexProcessing())
+            m_SoftwareVertexProcessingWanted |= 1u;
+        SetBuiltinParamIndices(kShaderVertex, parameters[kShaderVertex]
+                                                  ? &parameters[kShaderVertex]->GetBuiltinParams()
+                                                  : nullptr);
+    }
+    else
+    {
+        if (m_State.activeVertexShader && device)
+            device->SetVertexShader(nullptr);
+        m_State.activeVertexShader = nullptr;
+        m_SoftwareVertexProcessingWanted &= ~1u;
+        SetBuiltinParamIndices(kShaderVertex, nullptr);
+    }
+    // Pixel stage.
+    GpuProgram* pixelProgram = programs[kShaderFragment];
+    if (pixelProgram && pixelProgram->GetKind() == kGpuProgramFragment && !pixelProgram->IsFailed())
+    {
+        IDirect3DPixelShader9* shader = static_cast<D3D9PixelProgram*>(pixelProgram)
+                                            ->GetPixelShaderForFog(int(m_FogParams.mode), parameters[kShaderFragment]);
+        if (shader != m_State.activePixelShader)
+        {
+            if (device)
+                device->SetPixelShader(shader);
+            m_State.activePixelShader = shader;
+            m_State.combinerShader = 0;
+        }
+        SetBuiltinParamIndices(kShaderFragment, parameters[kShaderFragment]
+                                                    ? &parameters[kShaderFragment]->GetBuiltinParams()
+                                                    : nullptr);
+    }
+    else
+    {
+        if (m_State.activePixelShader && device)
+            device->SetPixelShader(nullptr);
+        m_State.activePixelShader = nullptr;
+        m_State.combinerShader = 0;
+        SetBuiltinParamIndices(kShaderFragment, nullptr);
+    }
     for (int i = 0; i < kShaderTypeCount; ++i)
     {
         m_State.activeProgram[i] = programs[i];
         m_State.activeParams[i] = parameters[i];
+        if (programs[i] && parameters[i] && !programs[i]->IsFailed())
+            programs[i]->ApplyGpuProgram(*parameters[i], buffers ? buffers[i] : nullptr);
     }
 }
 
 void GfxDeviceD3D9::DisableLights(int firstLight)
 {
-    if (firstLight >= 0 && firstLight < m_LightCount)
-        m_LightCount = firstLight;
+    if (firstLight < 0)
+        firstLight = 0;
+    if (firstLight > 8)
+        firstLight = 8;
+    m_LightCount = firstLight;
+    const int maxLights = GetGraphicsCaps().maxLights < 8 ? GetGraphicsCaps().maxLights : 8;
+    for (int i = firstLight; i < maxLights; ++i)
+        m_BuiltinParamValues.SetVectorParam(kShaderVecLightColor0 + i, Vector4f(0, 0, 0, 0));
 }
 
 void GfxDeviceD3D9::SetLight(int index, const GfxVertexLight& light)
 {
     if (index < 0 || index >= 8)
         return;
-    m_Lights[index] = light;
+    const Matrix4x4f& view = m_BuiltinParamValues.GetMatrixParam(kShaderMatView);
+    GfxVertexLight& stored = m_Lights[index];
+    stored = light;
+    if (light.type == kLightDirectional)
+    {
+        stored.position = Vector4f(0, 0, 0, 0);
+        const Vector3f d = view.MultiplyVector3(Vector3f(light.position.x, light.position.y, light.position.z));
+        stored.spotDirection = Vector4f(d.x, d.y, d.z, 0);
+    }
+    else
+    {
+        const Vector3f p = view.MultiplyPoint3(Vector3f(light.position.x, light.position.y, light.position.z));
+        stored.position = Vector4f(p.x, p.y, p.z, 1);
+        const Vector3f d =
+            view.MultiplyVector3(Vector3f(light.spotDirection.x, light.spotDirection.y, light.spotDirection.z));
+        stored.spotDirection = Vector4f(d.x, d.y, d.z, 0);
+    }
     if (index >= m_LightCount)
         m_LightCount = index + 1;
     SetVertexLightParams(index, light);
@@ -869,7 +945,13 @@ void GfxDeviceD3D9::SetLight(int index, const GfxVertexLight& light)
 
 void GfxDeviceD3D9::SetAmbient(const float ambient[4])
 {
+    if (std::memcmp(ambient, m_Ambient, sizeof(m_Ambient)) == 0)
+        return;
     std::memcpy(m_Ambient, ambient, sizeof(m_Ambient));
+    for (int i = 0; i < 4; ++i)
+        m_AmbientClamped[i] = ambient[i] < 0 ? 0 : (ambient[i] > 1 ? 1 : ambient[i]);
+    m_BuiltinParamValues.SetVectorParam(kShaderVecLightModelAmbient,
+                                        Vector4f(ambient[0], ambient[1], ambient[2], ambient[3]));
 }
 
 void GfxDeviceD3D9::EnableFog(const GfxFogParams& fog)
@@ -918,105 +1000,91 @@ void GfxDeviceD3D9::DisableFog()
 
 VBO* GfxDeviceD3D9::CreateVBO()
 {
-    return nullptr;
+    VBOD3D9* vbo = KAVIO_NEW(VBOD3D9, kMemGfxDevice);
+    LinkVBO(vbo);
+    return vbo;
 }
-void GfxDeviceD3D9::DeleteVBO(VBO*) {}
+
+void GfxDeviceD3D9::DeleteVBO(VBO* vbo)
+{
+    if (!vbo)
+        return;
+    UnlinkVBO(vbo);
+    KAVIO_DELETE(vbo, kMemGfxDevice);
+}
+
 DynamicVBO& GfxDeviceD3D9::GetDynamicVBO()
 {
     if (!m_DynamicVBO)
-        m_DynamicVBO = KAVIO_NEW(D3D9SystemDynamicVBO, kMemGfxDevice);
+        m_DynamicVBO = KAVIO_NEW(DynamicVBOD3D9, kMemGfxDevice);
     return *m_DynamicVBO;
 }
 
-// Surfaces: records only; their Direct3D surfaces come with the
-// render-texture code. The back-buffer records bind the swap chain's.
-
-RenderSurfaceHandle GfxDeviceD3D9::CreateColorSurface(TextureID texture, int width, int height, int samples, int,
-                                                      int dimension, int, uint32_t flags)
-{
-    RenderSurfaceD3D9* r = KAVIO_NEW(RenderSurfaceD3D9, kMemGfxDevice);
-    r->textureID = texture;
-    r->width = width;
-    r->height = height;
-    r->samples = samples;
-    r->dimension = dimension;
-    r->isColor = true;
-    r->flags = flags | kSurfaceColor;
-    return RenderSurfaceHandle(r);
-}
-
-RenderSurfaceHandle GfxDeviceD3D9::CreateDepthSurface(TextureID texture, int width, int height, int samples,
-                                                      int dimension, int, uint32_t flags)
-{
-    RenderSurfaceD3D9* r = KAVIO_NEW(RenderSurfaceD3D9, kMemGfxDevice);
-    r->textureID = texture;
-    r->width = width;
-    r->height = height;
-    r->samples = samples;
-    r->dimension = dimension;
-    r->flags = flags & ~uint32_t(kSurfaceColor);
-    return RenderSurfaceHandle(r);
-}
-
-void GfxDeviceD3D9::DestroySurface(RenderSurfaceHandle& surface)
-{
-    auto* r = static_cast<RenderSurfaceD3D9*>(surface.object);
-    surface = RenderSurfaceHandle();
-    if (!r || r->backBuffer)
-        return;
-    for (auto*& bound : m_BoundColor)
-        if (bound == r)
-            bound = nullptr;
-    if (m_BoundDepth == r)
-        m_BoundDepth = nullptr;
-    ReleaseSurfaceRecord(*r);
-    KAVIO_DELETE(r, kMemGfxDevice);
-}
-
-void GfxDeviceD3D9::SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
-                                     int, int)
+IDirect3DVertexBuffer9* GfxDeviceD3D9::GetDefaultVertexStream()
 {
     IDirect3DDevice9* device = GetD3DDevice();
-    for (int i = 0; i < 4; ++i)
+    if (m_DefaultVertexStream || !device)
+        return m_DefaultVertexStream;
+    const uint32_t size = 256 * 1024;
+    if (D3DFailed(device->CreateVertexBuffer(size, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, &m_DefaultVertexStream,
+                                             nullptr)) ||
+        !m_DefaultVertexStream)
     {
-        auto* r = i < count ? static_cast<RenderSurfaceD3D9*>(colorHandles[i].object) : nullptr;
-        if (r == m_BoundColor[i] && i > 0)
-            continue;
-        m_BoundColor[i] = r;
-        if (device && (i == 0 || r))
-            device->SetRenderTarget(uint32_t(i), r ? r->surface : nullptr);
+        m_DefaultVertexStream = nullptr;
+        return nullptr;
     }
-    auto* depth = static_cast<RenderSurfaceD3D9*>(depthHandle.object);
-    m_BoundDepth = depth;
-    if (device)
-        device->SetDepthStencilSurface(depth ? depth->surface : nullptr);
-    if (m_BoundColor[0])
+    void* data = nullptr;
+    if (!D3DFailed(m_DefaultVertexStream->Lock(0, 0, &data, 0)))
     {
-        m_RenderTargetWidth = m_BoundColor[0]->backBuffer ? m_WindowWidth : m_BoundColor[0]->width;
-        m_RenderTargetHeight = m_BoundColor[0]->backBuffer ? m_WindowHeight : m_BoundColor[0]->height;
+        std::memset(data, 0xFF, size);
+        m_DefaultVertexStream->Unlock();
     }
-    // Colour writes depend on the bound surface.
-    m_CurrentBlend = nullptr;
+    return m_DefaultVertexStream;
 }
 
-RenderSurfaceHandle GfxDeviceD3D9::GetBoundColorSurface(int index) const
+void GfxDeviceD3D9::UpdateFixedFunctionKeyFromChannels(const VertexChannelBindings& channels)
 {
-    return index >= 0 && index < 4 ? RenderSurfaceHandle(m_BoundColor[index]) : RenderSurfaceHandle();
-}
-RenderSurfaceHandle GfxDeviceD3D9::GetBoundDepthSurface() const
-{
-    return RenderSurfaceHandle(m_BoundDepth);
+    using namespace FixedFunctionKeyBits;
+    if (HasShaderBound(kShaderVertex))
+        return;
+    const int units = std::min(GetGraphicsCaps().maxTexUnits, 8);
+    for (int u = 0; u < units; ++u)
+    {
+        const int shift = kTexSourceShift + 3 * u;
+        const uint64_t source = (m_FFKey >> shift) & 7;
+        if (source > 1)
+            continue;
+        const int channel = channels.GetChannel(kVertexCompTexCoord0 + u);
+        uint64_t routed = source;
+        if (channel == kShaderChannelTexCoord0)
+            routed = 0;
+        else if (channel == kShaderChannelTexCoord1)
+            routed = 1;
+        m_FFKey = (m_FFKey & ~(7ull << shift)) | (routed << shift);
+    }
+    SetVertexColorsPresent((channels.GetSourceMap() & kShaderChannelsColor) != 0);
 }
 
 // Per draw.
 
-void GfxDeviceD3D9::PrepareForDraw(bool)
+void GfxDeviceD3D9::PrepareForDraw(bool immediateMode)
 {
+    // Buffer and immediate draws apply the fixed-function state in two
+    // different ways; each starts from a known state after a switch.
+    if (immediateMode != m_LastDrawImmediate)
+    {
+        ResetAppliedFixedFunction();
+        m_LastDrawImmediate = immediateMode;
+    }
     if (m_TransformDirty & 3)
     {
         m_WorldView = m_BuiltinParamValues.GetMatrixParam(kShaderMatView) * m_World;
         m_TransformDirty &= ~3u;
     }
+    if (immediateMode)
+        ApplyHardwareFixedFunction();
+    else
+        ApplyShaderFixedFunction();
     WriteBuiltinMatrices();
     IDirect3DDevice9* device = GetD3DDevice();
     if (device && IsD3DMixedVertexProcessing())
@@ -1032,6 +1100,7 @@ void GfxDeviceD3D9::PrepareForDraw(bool)
             m_SoftwareVertexProcessingOn = false;
         }
     }
+    ApplyPendingProperties();
     m_VertexConstants.FlushVertex(device);
     m_PixelConstants.FlushPixel(device);
 }

@@ -9,6 +9,7 @@
 // is locked.
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "PlatformLayers/Direct3D/D3D9.h"
@@ -16,13 +17,17 @@
 #include "Runtime/GfxDevice/D3D/D3D9VertexDeclarations.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+struct TextureBinding;
+struct TextureRecordD3D9;
+
 // A colour or depth surface of this device; the two back-buffer records
 // stand for the swap chain's own surfaces.
 struct RenderSurfaceD3D9 : RenderSurfaceBase
 {
     IDirect3DBaseTexture9* texture = nullptr;
     IDirect3DSurface9* surface = nullptr;
-    D3DFORMAT format = D3DFMT_UNKNOWN;
+    D3DFORMAT format = D3DFMT_UNKNOWN; // the Direct3D format made
+    int engineFormat = 0; // colour: the render-texture format; depth: 0 none, 1 16-bit, 2 24-bit with stencil
     int dimension = 2;
     bool isColor = false;
     bool backBuffer = false;
@@ -48,8 +53,29 @@ struct RasterStateObject : DeviceRasterState
 {
 };
 
+// One vertex of an immediate batch as Direct3D reads it: position, normal,
+// A8R8G8B8 colour, eight three-component texture coordinates.
+struct ImmediateVertexD3D9
+{
+    float position[3] = {0, 0, 0};
+    float normal[3] = {0, 0, 0};
+    uint32_t color = 0;
+    float texCoords[8][3] = {};
+};
+static_assert(sizeof(ImmediateVertexD3D9) == 124, "immediate vertices are 124-byte records");
+
 // Sentinels the caches hold after InvalidateState; no real value equals them.
 constexpr uint32_t kD3DUnknown = 0xFFFFFFFFu;
+// What the shader caches hold once a program's shaders were destroyed while
+// bound: a shader no binding equals.
+inline IDirect3DVertexShader9* kForgottenVertexShader()
+{
+    return reinterpret_cast<IDirect3DVertexShader9*>(~uintptr_t(0));
+}
+inline IDirect3DPixelShader9* kForgottenPixelShader()
+{
+    return reinterpret_cast<IDirect3DPixelShader9*>(~uintptr_t(0));
+}
 
 struct DeviceStateD3D
 {
@@ -177,38 +203,49 @@ public:
     void DestroySurface(RenderSurfaceHandle& surface) override;
     void SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
                           int mipLevel, int face) override;
-    void ResolveMSAASurface(RenderSurfaceHandle, RenderSurfaceHandle) override {}
+    void ResolveMSAASurface(RenderSurfaceHandle source, RenderSurfaceHandle destination) override;
     void DiscardContents(RenderSurfaceHandle&) override {}
+    void ResolveDepthToTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth) override;
+    intptr_t RegisterNativeTexture(intptr_t nativeTexture) override;
+    void UpdateNativeTexture(TextureID texture, intptr_t nativeTexture) override;
     RenderSurfaceHandle GetBoundColorSurface(int index) const override;
     RenderSurfaceHandle GetBoundDepthSurface() const override;
     void SetSurfaceFlags(RenderSurfaceHandle, uint32_t, uint32_t) override {}
 
-    void UploadTexture2D(TextureID, int, const uint8_t*, int, int, int, int, int, uint32_t, int, int, int) override {}
-    void UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, int, int) override {}
-    void UploadTextureCube(TextureID, const uint8_t*, int, int, int, int, int, uint32_t, int) override {}
-    void UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t) override {}
+    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* srcData, int srcSize, int width, int height,
+                         int format, int mipCount, uint32_t uploadFlags, int skipMipLevels, int usageMode,
+                         int colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* srcData, int srcSize, int mipLevel, int x, int y,
+                                int width, int height, int format, int colorSpace) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* srcData, int srcSize, int faceDataSize, int faceSize,
+                           int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* srcData, int srcSize, int width, int height, int depth,
+                         int format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
     void* GetNativeTexturePointer(TextureID texture) override;
 
     bool ShouldPresentAtFrameEnd() const override { return false; }
-    void BeginFrame() override { m_InsideFrame = true; }
-    void EndFrame() override { m_InsideFrame = false; }
-    void Present() override {}
+    void BeginFrame() override;
+    void EndFrame() override;
+    void Present() override;
     bool IsValidState() override { return !m_DeviceLost; }
+    bool HandleInvalidState() override;
+    void ReleaseVolatileResources() override;
     void WaitForGpu() override {}
     uint32_t InsertCPUFence() override { return 0; }
     uint32_t GetNextCPUFence() override { return 0; }
 
-    void ImmediateVertex(float, float, float) override {}
-    void ImmediateNormal(float, float, float) override {}
-    void ImmediateColor(float, float, float, float) override {}
-    void ImmediateTexCoordAll(float, float, float) override {}
-    void ImmediateTexCoord(int, float, float, float) override {}
-    void ImmediateBegin(int) override {}
-    void ImmediateEnd() override {}
-    bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return false; }
-    bool ReadbackImage(ImageReference&, int, int, int, int, int, int) override { return false; }
-    void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override {}
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int unit, float x, float y, float z) override;
+    void ImmediateBegin(int kind) override;
+    void ImmediateEnd() override;
+    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* output) override;
+    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                               int height) override;
     void PrepareForDraw(bool immediateMode) override;
     bool IsTexCoordSet0Routed() const override { return false; }
     bool IsUnitOnTexCoordSet0(int) const override { return false; }
@@ -239,13 +276,45 @@ public:
     ShaderConstantCache& VertexConstants() { return m_VertexConstants; }
     ShaderConstantCache& PixelConstants() { return m_PixelConstants; }
     void SetDeviceLost(bool lost) { m_DeviceLost = lost; }
+    // The back-buffer records got new surfaces (creation, reset): the next
+    // bind of them is sent.
+    void ForgetBoundSurfaces()
+    {
+        m_BoundColorCount = -1;
+        m_BoundDepth = nullptr;
+    }
     bool IsDeviceLost() const { return m_DeviceLost; }
-    // Registers a Direct3D texture under a TextureID (the texture store);
-    // a null texture removes it.
+    // The texture store: a record with default sampler settings for a
+    // Direct3D texture under the id; the id's record given back without
+    // releasing its texture (its owner does); the id's record.
     void AddTexture(TextureID id, IDirect3DBaseTexture9* texture);
+    void ReleaseTextureRecord(TextureID id);
+    TextureRecordD3D9* FindTextureRecord(TextureID id) const;
     // The back-buffer depth kind: 1 a 16-bit, 2 a 32-bit, 0 another format.
     void SetBackBufferDepthKind(int kind) { m_BackBufferDepthKind = kind; }
     int GetBackBufferDepthKind() const { return m_BackBufferDepthKind; }
+
+    // Binds one texture binding record of the pixel stage: the texture with
+    // its bias, and for units 0-7 the record's texture matrix.
+    void ApplyTextureBinding(int unit, int sampler, const TextureBinding& binding);
+
+    // The generated vertex shaders of the fixed-function state, by key.
+    struct FixedFunctionShader
+    {
+        IDirect3DVertexShader9* shader; // null when it could not be made
+        uint32_t constants;
+        std::string text;
+    };
+    const FixedFunctionShader& GetFixedFunctionVertexShader(uint64_t key);
+    const std::map<uint64_t, FixedFunctionShader>& FixedFunctionShaders() const { return m_FFShaders; }
+    // Sets the vertex-colours bit of the key (the buffer's draw knows).
+    void SetVertexColorsPresent(bool present);
+    // Without a vertex program: the units fed from the first or second UV
+    // set take their source from the bindings, and the vertex-colours bit
+    // whether the bindings read colour.
+    void UpdateFixedFunctionKeyFromChannels(const VertexChannelBindings& channels);
+    // 256 KiB of 0xFF bytes: opaque white for meshes without colours.
+    IDirect3DVertexBuffer9* GetDefaultVertexStream();
 
     // The combiner pixel shaders made so far (null when creation failed).
     struct CombinerShaderEntry
@@ -265,9 +334,40 @@ private:
     VertexDeclarationCache m_VertexDeclarations;
     uintptr_t m_NextCombinerIdentity = 1;
     void WriteBuiltinMatrices();
+    void BuildQuadIndices();
+    D3DFORMAT BoundDepthFormat() const;
+    std::vector<ImmediateVertexD3D9> m_ImmediateVertices;
+    ImmediateVertexD3D9 m_ImmediateCurrent;
+    int m_ImmediateKind = 0;
+    IDirect3DVertexDeclaration9* m_ImmediateDeclaration = nullptr;
+    std::vector<uint16_t> m_QuadIndices;
+    void ApplyShaderFixedFunction();
+    void ApplyHardwareFixedFunction();
+    void ResetHardwareFixedFunction();
+    bool m_HardwareFixedFunctionDirty = true;
+    void ApplyPendingProperties();
+    void ResetAppliedFixedFunction();
+    std::map<uint64_t, FixedFunctionShader> m_FFShaders;
+    struct AppliedFixedFunction
+    {
+        uint64_t key = 0;
+        int lightCount = 0;
+        float ambient[4] = {-1, -1, -1, -1};
+        IDirect3DVertexShader9* shader = nullptr;
+        int unitCount = -1;
+        // What the generated-shader path last sent besides constants: the
+        // per-kind light counts, the projected units, the world transform.
+        int lightCounts[4] = {-1, -1, -1, -1};
+        uint32_t projected = ~0u;
+        bool worldKnown = false;
+        Matrix4x4f world;
+    } m_AppliedFF;
+    bool m_LastDrawImmediate = false;
+    float m_AmbientClamped[4] = {};
     void ApplyCullMode();
     void ApplyStencilFaces();
     void ForgetSamplerBindings(TextureID texture);
+    bool BindTextureRecord(int shaderType, int unit, TextureID id);
     uint32_t CullTable(int engineCull) const;
     bool HasColorStorage() const;
 
@@ -294,8 +394,15 @@ private:
     int m_BackBufferDepthKind = 0;
     RenderSurfaceD3D9* m_BoundColor[4] = {};
     RenderSurfaceD3D9* m_BoundDepth = nullptr;
-    std::map<int, IDirect3DBaseTexture9*> m_Textures;
+    int m_BoundColorCount = 0, m_BoundMip = 0, m_BoundFace = -1;
+    bool m_DepthBound = false;
+    D3DFORMAT m_BoundDepthFormat = D3DFMT_UNKNOWN;
+    bool InitColorSurface(RenderSurfaceD3D9& record);
+    bool InitDepthSurface(RenderSurfaceD3D9& record);
+    void UnbindTextureFromSamplers(TextureID id);
+    void DestroySurfaceRecord(RenderSurfaceD3D9& record);
     DynamicVBO* m_DynamicVBO = nullptr;
+    IDirect3DVertexBuffer9* m_DefaultVertexStream = nullptr;
     template <class Desc, class Object> struct StateMap
     {
         struct Less
@@ -325,6 +432,15 @@ RenderSurfaceD3D9* GetBackBufferDepthSurface();
 // Releases the texture and surface a surface record holds and nulls them.
 void ReleaseSurfaceRecord(RenderSurfaceD3D9& record);
 void ReleaseD3DDevice();
+
+// Device loss: the recovery HandleInvalidState runs, the reset with the
+// last presentation parameters, and the release of what a reset loses.
+bool HandleD3DDeviceLost();
+bool ResetD3DDevice();
+void ReleaseD3D9VolatileResources();
+// The event queries of presented frames still pending, and their release.
+void ReleaseFrameQueries();
+int GetPendingFrameQueryCount();
 
 // The creator device selection calls for kind 1: loads Direct3D, fills the
 // capabilities, makes the device and its Direct3D device; null on failure.

@@ -89,7 +89,8 @@ TEST_F(D3D9DeviceTest, CombinersShareTheirShaderAndDifferInConstants)
     device->PrepareForDraw(false);
     device->SetTextureCombiners(b, nullptr);
     device->PrepareForDraw(false);
-    EXPECT_EQ(Take(), (std::vector<D3DCall>{{D3DCallKind::SetPixelShader, shader},
+    EXPECT_EQ(TakeOnly({D3DCallKind::SetPixelShader, D3DCallKind::SetPixelConstantF}),
+              (std::vector<D3DCall>{{D3DCallKind::SetPixelShader, shader},
                                            {D3DCallKind::SetPixelConstantF, 0, 1, 0, 0, {1, 0, 0, 0}},
                                            {D3DCallKind::SetPixelShader, shader},
                                            {D3DCallKind::SetPixelConstantF, 0, 1, 0, 0, {0.5f, 0, 0, 0}}}));

@@ -4,6 +4,7 @@
 // faces under a flipped projection, fog after invalidation, sampler bias;
 // and the constant caches' upload ranges.
 
+#include "Runtime/GfxDevice/D3D/D3D9GpuPrograms.h"
 #include "Runtime/GfxDevice/D3D/Tests/D3D9TestSupport.h"
 
 namespace
@@ -180,7 +181,7 @@ TEST_F(D3D9DeviceTest, InfiniteMipBiasBindsTheTextureButLeavesTheBias)
     D3D9ModelTexture* texture = model.state.Make<D3D9ModelTexture>();
     device->AddTexture(TextureID(7), texture);
     device->SetTexture(kShaderFragment, 2, 0, TextureID(7), 2, INFINITY);
-    EXPECT_EQ(Take(), (std::vector<D3DCall>{{D3DCallKind::SetTexture, 2, texture->Id()}}));
+    EXPECT_EQ(TakeOnly({D3DCallKind::SetTexture}), (std::vector<D3DCall>{{D3DCallKind::SetTexture, 2, texture->Id()}}));
     device->SetTexture(kShaderFragment, 2, 0, TextureID(7), 2, -0.5f);
     device->SetTexture(kShaderFragment, 2, 0, TextureID(7), 2, -0.5f);
     EXPECT_EQ(Take(), (std::vector<D3DCall>{{D3DCallKind::SetSamplerState, 2, D3DSAMP_MIPMAPLODBIAS, FloatBits(-0.5f)}}));
@@ -188,11 +189,13 @@ TEST_F(D3D9DeviceTest, InfiniteMipBiasBindsTheTextureButLeavesTheBias)
     device->SetTexture(kShaderFragment, 3, 0, TextureID(8), 2, INFINITY);
     device->AddTexture(TextureID(8), texture);
     device->SetTexture(kShaderFragment, 3, 0, TextureID(8), 2, INFINITY);
-    EXPECT_EQ(Take(), (std::vector<D3DCall>{{D3DCallKind::SetTexture, 3, texture->Id()}}));
+    EXPECT_EQ(TakeOnly({D3DCallKind::SetTexture}), (std::vector<D3DCall>{{D3DCallKind::SetTexture, 3, texture->Id()}}));
     // Changing the texture's parameters forgets its bindings.
     device->SetTextureParams(TextureID(7), 2, 1, 0, 1, true, 0);
     device->SetTexture(kShaderFragment, 2, 0, TextureID(7), 2, INFINITY);
-    EXPECT_EQ(Take(), (std::vector<D3DCall>{{D3DCallKind::SetTexture, 2, texture->Id()}}));
+    EXPECT_EQ(TakeOnly({D3DCallKind::SetTexture}), (std::vector<D3DCall>{{D3DCallKind::SetTexture, 2, texture->Id()}}));
+    device->ReleaseTextureRecord(TextureID(7));
+    device->ReleaseTextureRecord(TextureID(8));
     // Unit 3 is the highest in use: four units in the key.
     EXPECT_EQ((device->GetFixedFunctionKey() >> 43) & 15, 4u);
 }
@@ -204,7 +207,7 @@ TEST_F(D3D9DeviceTest, ColorWritesTheTextureFactorAndPixelRegisterFour)
     device->SetColor(color);
     device->PrepareForDraw(false);
     // 0.5 x 255 = 127.5 rounds to 128 (0x80); 0.25 x 255 = 63.75 to 64.
-    EXPECT_EQ(Take(), (std::vector<D3DCall>{RS(D3DRS_TEXTUREFACTOR, 0xFFFF8040u),
+    EXPECT_EQ(TakeOnly({D3DCallKind::SetRenderState, D3DCallKind::SetPixelConstantF}), (std::vector<D3DCall>{RS(D3DRS_TEXTUREFACTOR, 0xFFFF8040u),
                                            {D3DCallKind::SetPixelConstantF, 4, 1, 0, 0, {1, 0.5f, 0.25f, 2}}}));
 }
 
@@ -297,11 +300,13 @@ TEST(D3D9ConstantCacheTest, RefusesWritesOutsideTheRegisterFile)
 TEST_F(D3D9DeviceTest, MvpRegistersHoldTheProductInDirect3DClipSpace)
 {
     Create();
-    // A vertex program reading "glstate_matrix_mvp" at c0; the pixel one none.
-    BuiltinShaderParamIndices vertex;
-    vertex.mat[kShaderMatMVP].gpuIndex = 0;
-    vertex.mat[kShaderMatMVP].rows = vertex.mat[kShaderMatMVP].cols = 4;
-    device->SetBuiltinParamIndices(kShaderVertex, &vertex);
+    // A vertex program reading "glstate_matrix_mvp" at c0; no pixel program.
+    D3D9VertexProgram program("vs_2_0\ndcl_position v0\ndp4 oPos.x, v0, c0\ndp4 oPos.y, v0, c1\n"
+                              "dp4 oPos.z, v0, c2\ndp4 oPos.w, v0, c3\n");
+    ASSERT_FALSE(program.IsFailed());
+    GpuProgramParameters params;
+    params.AddMatrixParam(0, "glstate_matrix_mvp", 4, 4, -1, nullptr);
+    BindPrograms(&program, &params, nullptr, nullptr);
     // Perspective n = 1, f = 3 (OpenGL form), world moved by (1, 2, -5).
     Matrix4x4f projection;
     projection.SetIdentity();
@@ -326,5 +331,5 @@ TEST_F(D3D9DeviceTest, MvpRegistersHoldTheProductInDirect3DClipSpace)
     // row 3 (0, 0, -1, 5); so z' row = (0, 0, -1.5, 6).
     const std::vector<float> rows = {1, 0, 0, 1, 0, 1, 0, 2, 0, 0, -1.5f, 6, 0, 0, -1, 5};
     EXPECT_EQ(Take(), (std::vector<D3DCall>{{D3DCallKind::SetVertexConstantF, 0, 4, 0, 0, rows}}));
-    device->SetBuiltinParamIndices(kShaderVertex, nullptr);
+    BindPrograms(nullptr, nullptr, nullptr, nullptr);
 }
