@@ -13,6 +13,7 @@
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Objects/PPtr.h"
 
 namespace Kavio
@@ -21,6 +22,7 @@ class GameObject;
 }
 class Texture2D;
 class TerrainData;
+class Mesh;
 
 struct SplatPrototype
 {
@@ -223,6 +225,28 @@ public:
     // kMaxPatchVertices vertices (0, 0 when there is nothing to draw).
     enum { kMaxPatchVertices = 50000 };
     void CountPatchMesh(int px, int pz, int renderMode, float density, int& vertices, int& indices) const;
+
+    // The vertex arrays of one patch mesh before they go into a Mesh
+    // (DetailMesh.cpp). Tangents only for billboards.
+    struct PatchArrays
+    {
+        std::vector<Vector3f> positions;
+        std::vector<Vector3f> normals;
+        std::vector<PackedColorRGBA> colors;
+        std::vector<Vector2f> uvs;
+        std::vector<Vector2f> uvs2;
+        std::vector<Vector4f> tangents;
+        std::vector<uint16_t> indices;
+        // The largest billboard half width and height of the patch.
+        float maxHalfWidth = 0.0f;
+        float maxHeight = 0.0f;
+    };
+    // False when the patch has nothing of that render mode.
+    bool BuildPatchArrays(int px, int pz, const Vector3f& terrainSize, int renderMode, float density,
+                          PatchArrays& out) const;
+    // A new mesh with every instance of the render mode in the patch, owned
+    // by the caller; null when there is none.
+    Mesh* BuildMesh(int px, int pz, const Vector3f& terrainSize, int renderMode, float density) const;
 
     // A texture prototype's cached mesh: the billboard quad (normals left
     // as they were).

@@ -20,6 +20,7 @@
 #include "Runtime/Core/GameObjects/Transform.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
+#include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -62,6 +63,7 @@ inline void RunTerrainClassStartup()
             GameObjectClassStartup::RegisterClassOwners();
             RegisterTextureClasses();
             RegisterShaderClasses();
+            RegisterMeshClass();
             RegisterTerrainModule();
         }
         void AfterInitializeClasses() override
