@@ -178,6 +178,10 @@ class DetailDatabase
 {
 public:
     DetailDatabase(TerrainData* owner, TreeDatabase* trees) : m_Owner(owner), m_TreeDatabase(trees) {}
+    // Deletes the atlas texture it made.
+    ~DetailDatabase();
+    DetailDatabase(const DetailDatabase&) = delete;
+    DetailDatabase& operator=(const DetailDatabase&) = delete;
     TerrainData* GetOwner() const { return m_Owner; }
 
     static const char* GetTypeString() { return "DetailDatabase"; }
@@ -255,6 +259,18 @@ public:
     // rectangle.
     static void MapIntoAtlas(DetailPrototype& prototype, const Rectf& rect);
 
+    // ---- prototypes and their atlas (DetailPrototypes.cpp) ----
+    // Every prototype's cached mesh rebuilt from its prefab or texture, the
+    // textures packed into the atlas and the cached uvs moved into it.
+    void RefreshPrototypes();
+    void RefreshPrototypesIfDirty();
+    void SetDetailPrototypesDirty() { m_PrototypesDirty = true; }
+    bool ArePrototypesDirty() const { return m_PrototypesDirty; }
+    // The list copied, refreshed, and every user rebuilt.
+    void SetDetailPrototypes(const std::vector<DetailPrototype>& prototypes);
+    Texture2D* GetAtlasTexture() const;
+    const std::vector<Rectf>& GetAtlasRects() const { return m_AtlasRects; }
+
     // The generator every texel of a patch mesh is reseeded from: a
     // xorshift128 over four 32-bit words.
     struct Random
@@ -289,4 +305,9 @@ private:
     float m_WavingGrassAmount = 0.5f;
     float m_WavingGrassSpeed = 0.5f;
     std::vector<PPtr<Texture2D>> m_PreloadTextureAtlasData;
+    bool m_PrototypesDirty = true;
+    // The atlas by instance id: the object system may have deleted it before
+    // the owner goes.
+    int m_AtlasTextureID = 0;
+    std::vector<Rectf> m_AtlasRects;
 };

@@ -21,6 +21,7 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -64,6 +65,7 @@ inline void RunTerrainClassStartup()
             RegisterTextureClasses();
             RegisterShaderClasses();
             RegisterMeshClass();
+            RegisterRendererClasses();
             RegisterTerrainModule();
         }
         void AfterInitializeClasses() override
