@@ -10,6 +10,7 @@
 #include "Runtime/Interfaces/TimeInterface.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 
 namespace
@@ -75,11 +76,19 @@ void TerrainInstance::SetLightmapIndex(int index)
     for (RendererSet& set : m_RendererSets)
         if (set.terrain)
             set.terrain->SetLightmapIndex(index);
+    for (RendererSet& set : m_RendererSets)
+        if (set.details)
+            set.details->SetLightmapIndex(index);
 }
 
 void TerrainInstance::SetDetailObjectDensity(float density)
 {
-    m_DetailObjectDensity = std::clamp(density, 0.0f, 1.0f);
+    const float clamped = std::clamp(density, 0.0f, 1.0f);
+    if (clamped != m_DetailObjectDensity)
+        for (RendererSet& set : m_RendererSets)
+            if (set.details)
+                set.details->ClearCaches();
+    m_DetailObjectDensity = clamped;
 }
 
 void TerrainInstance::SetNeighbors(TerrainInstance* left, TerrainInstance* top, TerrainInstance* right,
@@ -142,6 +151,10 @@ void TerrainInstance::DestroyRendererSet(RendererSet& set)
                     theirs.terrain->ForgetNeighbor(set.terrain);
     delete set.terrain;
     set.terrain = nullptr;
+    if (set.details)
+        set.details->ReleaseResources();
+    delete set.details;
+    set.details = nullptr;
 }
 
 void TerrainInstance::Flush()
@@ -153,6 +166,10 @@ void TerrainInstance::Flush()
 
 void TerrainInstance::OnTerrainChanged(int flags)
 {
+    if (flags & kDetailLayersChanged)
+        for (RendererSet& set : m_RendererSets)
+            if (set.details)
+                set.details->ReloadDirtyPatches();
     if (flags & kTerrainRebuildAll)
         Flush();
     else
@@ -173,6 +190,8 @@ void TerrainInstance::ApplyDelayedHeightmapModification()
         {
             set.terrain->ReloadPrecomputedError();
             set.terrain->ReloadBounds();
+            if (set.details)
+                set.details->ClearCaches();
         }
 }
 
@@ -201,6 +220,7 @@ TerrainInstance::RendererSet* TerrainInstance::GetOrCreateRendererSet(Camera* ca
     RendererSet set;
     set.camera = camera;
     set.terrain = new TerrainRenderer(PPtr<TerrainData>(data), GetPosition(), m_LightmapIndex);
+    set.details = new DetailRenderer(PPtr<TerrainData>(data), GetPosition(), m_LightmapIndex);
     set.lastUsedFrame = CurrentFrame();
     m_RendererSets.push_back(set);
     return &m_RendererSets.back();
@@ -245,6 +265,8 @@ void TerrainInstance::ApplyPendingChanges()
             continue;
         if (flags & kHeightmapChangedLODDeferred)
             set.terrain->ReloadPrecomputedError();
+        if ((flags & kHeightmapChanged) && set.details)
+            set.details->ClearCaches();
         if (flags & kHeightmapChanged)
             set.terrain->ReloadAll();
     }
@@ -373,6 +395,19 @@ void TerrainManager::CullAllTerrains(int cullingMask, Object* cameraObject)
     for (TerrainInstance* terrain : drawn)
         rendererOf(terrain)->SubmitNodes(camera, int(terrain->GetGameObject()->GetLayer()), terrain->m_CastShadows,
                                          terrain->m_MaterialTemplate.Resolve());
+    for (TerrainInstance* terrain : m_CulledTerrains)
+    {
+        TerrainInstance::RendererSet* set = nullptr;
+        for (TerrainInstance::RendererSet& candidate : terrain->m_RendererSets)
+            if (candidate.camera == camera)
+                set = &candidate;
+        if (!set || !set->details)
+            continue;
+        if ((terrain->m_EditorRenderFlags & TerrainInstance::kRenderDetails) && terrain->m_DrawTreesAndFoliage &&
+            terrain->m_DetailObjectDistance > 0.001f)
+            set->details->Render(camera, terrain->m_DetailObjectDistance, int(terrain->GetGameObject()->GetLayer()),
+                                 terrain->m_DetailObjectDensity);
+    }
 }
 
 void TerrainManager::SetLightmapIndexOfAllTerrains(int index)

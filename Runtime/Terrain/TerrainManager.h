@@ -19,6 +19,7 @@ class GameObject;
 }
 class Camera;
 class Material;
+class DetailRenderer;
 class TerrainData;
 class TerrainRenderer;
 
@@ -33,6 +34,7 @@ public:
     {
         Camera* camera = nullptr;
         TerrainRenderer* terrain = nullptr;
+        DetailRenderer* details = nullptr;
         int lastUsedFrame = 0;
     };
 

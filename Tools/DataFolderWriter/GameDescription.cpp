@@ -625,7 +625,9 @@ private:
         // A scene's terrains draw with the engine's terrain shaders: they
         // come with the first terrain data, registered under their names.
         if (asset.classID == ClassID::TerrainData)
-            for (const char* file : {"TerrainEngine-FirstPass", "TerrainEngine-AddPass", "Normal-Diffuse"})
+            for (const char* file : {"TerrainEngine-FirstPass", "TerrainEngine-AddPass", "Normal-Diffuse",
+                                     "TerrainEngine-Details-BillboardWavingDoublePass",
+                                     "TerrainEngine-Details-Vertexlit", "TerrainEngine-Details-WavingDoublePass"})
             {
                 if (m_AssetLines.count(file))
                     continue;
