@@ -20,6 +20,7 @@
 #include "Runtime/Core/GameObjects/Transform.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
+#include "Runtime/Camera/WindZone.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
@@ -66,6 +67,7 @@ inline void RunTerrainClassStartup()
             RegisterShaderClasses();
             RegisterMeshClass();
             RegisterRendererClasses();
+            RegisterWindZoneClass();
             RegisterTerrainModule();
         }
         void AfterInitializeClasses() override
