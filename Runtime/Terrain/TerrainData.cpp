@@ -123,7 +123,7 @@ void TerrainData::AwakeAfterLoad(AwakeFromLoadMode mode)
     m_DetailDatabase.SetDetailPrototypesDirty();
     // The tree prototypes' refresh and the load itself both rebuild every
     // user's renderers.
-    UpdateUsers(kTerrainRebuildAll);
+    m_TreeDatabase.RefreshPrototypes();
     UpdateUsers(kTerrainRebuildAll);
     m_Heightmap.AwakeFromLoad();
     if (threaded)

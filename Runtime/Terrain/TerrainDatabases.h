@@ -23,6 +23,7 @@ class GameObject;
 class Texture2D;
 class TerrainData;
 class Mesh;
+class Material;
 
 struct SplatPrototype
 {
@@ -132,6 +133,10 @@ class TreeDatabase
 {
 public:
     explicit TreeDatabase(TerrainData* owner) : m_Owner(owner) {}
+    // Destroys the render data's material copies.
+    ~TreeDatabase();
+    TreeDatabase(const TreeDatabase&) = delete;
+    TreeDatabase& operator=(const TreeDatabase&) = delete;
     TerrainData* GetOwner() const { return m_Owner; }
     std::vector<TreeInstance>& GetInstances() { return m_Instances; }
     const std::vector<TreeInstance>& GetInstances() const { return m_Instances; }
@@ -148,6 +153,32 @@ public:
         AABB bounds = AABB(Vector3f::zero, Vector3f::zero);
         void SetBounds(const AABB& meshBounds);
     };
+
+    // What the tree renderers draw one prototype with, made from its prefab
+    // (TreePrototypes.cpp): its mesh, a private copy of each material and a
+    // billboard copy of each (the material shader's "BillboardShader"), the
+    // materials' colours and inverse alpha cut-offs, the mesh's size. The
+    // copies belong to the entry until Release.
+    struct Prototype
+    {
+        PPtr<Kavio::GameObject> prefab;
+        PPtr<Mesh> mesh;
+        std::vector<float> inverseAlphaCutoff;
+        std::vector<Material*> materials;
+        std::vector<ColorRGBA> originalMaterialColors;
+        std::vector<Material*> imposterMaterials;
+        Dimensions dimensions;
+        float bendFactor = 0.0f;
+
+        void Set(PPtr<Kavio::GameObject> source, float bend, const TerrainData* terrainData);
+        // False when the material's shader names no billboard shader.
+        bool SetMaterial(int index, Material* source);
+        void Release();
+    };
+    std::vector<Prototype>& GetPrototypes() { return m_Prototypes; }
+    const std::vector<Prototype>& GetPrototypes() const { return m_Prototypes; }
+    // The render data rebuilt from the prototypes; every user rebuilt.
+    void RefreshPrototypes();
 
     // ---- instances (TreeDatabase.cpp) ----
     // Positions clamped into the terrain; instances of no prototype removed,
@@ -172,6 +203,7 @@ private:
     TerrainData* m_Owner;
     std::vector<TreeInstance> m_Instances;
     std::vector<TreePrototype> m_TreePrototypes;
+    std::vector<Prototype> m_Prototypes;
 };
 
 class DetailDatabase
