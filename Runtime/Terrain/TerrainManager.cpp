@@ -12,6 +12,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/TreeRenderer.h"
 
 namespace
 {
@@ -77,8 +78,12 @@ void TerrainInstance::SetLightmapIndex(int index)
         if (set.terrain)
             set.terrain->SetLightmapIndex(index);
     for (RendererSet& set : m_RendererSets)
+    {
+        if (set.trees)
+            set.trees->SetLightmapIndex(index);
         if (set.details)
             set.details->SetLightmapIndex(index);
+    }
 }
 
 void TerrainInstance::SetDetailObjectDensity(float density)
@@ -149,6 +154,8 @@ void TerrainInstance::DestroyRendererSet(RendererSet& set)
             for (RendererSet& theirs : other->m_RendererSets)
                 if (theirs.terrain)
                     theirs.terrain->ForgetNeighbor(set.terrain);
+    delete set.trees;
+    set.trees = nullptr;
     delete set.terrain;
     set.terrain = nullptr;
     if (set.details)
@@ -220,6 +227,7 @@ TerrainInstance::RendererSet* TerrainInstance::GetOrCreateRendererSet(Camera* ca
     RendererSet set;
     set.camera = camera;
     set.terrain = new TerrainRenderer(PPtr<TerrainData>(data), GetPosition(), m_LightmapIndex);
+    set.trees = new TreeRenderer(data->GetTreeDatabase(), GetPosition(), m_LightmapIndex);
     set.details = new DetailRenderer(PPtr<TerrainData>(data), GetPosition(), m_LightmapIndex);
     set.lastUsedFrame = CurrentFrame();
     m_RendererSets.push_back(set);
@@ -265,6 +273,8 @@ void TerrainInstance::ApplyPendingChanges()
             continue;
         if (flags & kHeightmapChangedLODDeferred)
             set.terrain->ReloadPrecomputedError();
+        if ((flags & (kHeightmapChanged | kTreeInstancesChanged)) && set.trees)
+            set.trees->ReloadAll(TreeRendering::kCellSize);
         if ((flags & kHeightmapChanged) && set.details)
             set.details->ClearCaches();
         if (flags & kHeightmapChanged)
@@ -401,12 +411,16 @@ void TerrainManager::CullAllTerrains(int cullingMask, Object* cameraObject)
         for (TerrainInstance::RendererSet& candidate : terrain->m_RendererSets)
             if (candidate.camera == camera)
                 set = &candidate;
-        if (!set || !set->details)
+        if (!set || !set->details || !camera)
             continue;
         if ((terrain->m_EditorRenderFlags & TerrainInstance::kRenderDetails) && terrain->m_DrawTreesAndFoliage &&
             terrain->m_DetailObjectDistance > 0.001f)
             set->details->Render(camera, terrain->m_DetailObjectDistance, int(terrain->GetGameObject()->GetLayer()),
                                  terrain->m_DetailObjectDensity);
+        if ((terrain->m_EditorRenderFlags & TerrainInstance::kRenderTrees) && terrain->m_DrawTreesAndFoliage &&
+            terrain->m_TreeDistance > 0.001f && set->trees)
+            set->trees->Render(*camera, terrain->m_TreeBillboardDistance, terrain->m_TreeDistance,
+                               terrain->m_TreeCrossFadeLength, int(terrain->GetGameObject()->GetLayer()));
     }
 }
 

@@ -22,6 +22,7 @@ class Material;
 class DetailRenderer;
 class TerrainData;
 class TerrainRenderer;
+class TreeRenderer;
 
 class TerrainInstance
 {
@@ -34,6 +35,7 @@ public:
     {
         Camera* camera = nullptr;
         TerrainRenderer* terrain = nullptr;
+        TreeRenderer* trees = nullptr;
         DetailRenderer* details = nullptr;
         int lastUsedFrame = 0;
     };
