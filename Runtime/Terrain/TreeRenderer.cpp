@@ -12,6 +12,7 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/Transform.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Interfaces/TimeInterface.h"
 #include "Runtime/Lighting/Effects/IntermediateRenderer.h"
 #include "Runtime/Meshes/Mesh.h"
@@ -24,6 +25,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainDatabases.h"
 #include "Runtime/Terrain/TreeImposters.h"
+#include "Runtime/Textures/RenderTexture.h"
 
 
 namespace TreeRendering
@@ -147,13 +149,45 @@ TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& position, int
         shader = mapper ? mapper->FindShader("Diffuse") : nullptr;
     }
     m_BillboardMaterial = Material::CreateMaterial(shader, kTreeRendererHideFlags);
+    m_BillboardProperties = new MaterialPropertyBlock(kMemDynamicArray);
+    MakeImposters();
     if (!database.GetInstances().empty())
         BuildCells(TreeRendering::kCellSize);
+}
+
+void TreeRenderer::MakeImposters()
+{
+    delete m_Imposters;
+    m_Imposters = new ImposterRenderTexture(*m_Database);
+    m_ImpostersSupported = m_Imposters->IsSupported();
+    const ShaderPropertyName mainTexture("_MainTex");
+    if (m_BillboardMaterial && m_BillboardMaterial->HasProperty(mainTexture))
+        m_BillboardMaterial->SetTexture(mainTexture, m_Imposters->GetTexture());
+}
+
+void TreeRenderer::SetBillboardCameraProperties(Camera& camera)
+{
+    if (!m_ImpostersSupported)
+        return;
+    m_BillboardProperties->Clear();
+    const Matrix4x4f& cameraToWorld = m_Imposters->GetCameraToWorld();
+    const Vector3f right = cameraToWorld.GetAxisX(), up = cameraToWorld.GetAxisY(), front = cameraToWorld.GetAxisZ();
+    float offset = 0.0f, blend = 0.0f;
+    m_Imposters->GetBillboardParams(offset, blend);
+    Transform* transform = camera.GetGameObjectPtr() ? camera.GetGameObject().QueryTransform() : nullptr;
+    const Vector3f eye = transform ? transform->GetPosition() : Vector3f::zero;
+    m_BillboardProperties->AddVector(ShaderPropertyName("_TreeBillboardCameraRight"), Vector4f(right.x, right.y, right.z, 0));
+    m_BillboardProperties->AddVector(ShaderPropertyName("_TreeBillboardCameraUp"), Vector4f(up.x, up.y, up.z, blend));
+    m_BillboardProperties->AddVector(ShaderPropertyName("_TreeBillboardCameraFront"), Vector4f(front.x, front.y, front.z, 0));
+    m_BillboardProperties->AddVector(ShaderPropertyName("_TreeBillboardCameraPos"), Vector4f(eye.x, eye.y, eye.z, offset));
+    m_BillboardProperties->AddVector(ShaderPropertyName("_TreeBillboardDistances"), Vector4f(m_SqrTreeDistance, 0, 0, 0));
 }
 
 TreeRenderer::~TreeRenderer()
 {
     delete m_Root;
+    delete m_Imposters;
+    delete m_BillboardProperties;
     if (m_IndividualBillboards)
         Object::Delete(m_IndividualBillboards);
     if (m_BillboardMaterial)
@@ -425,6 +459,8 @@ void TreeRenderer::Render(Camera& camera, float billboardDistance, float treeDis
 {
     if (!m_Root || !m_Database)
         return;
+    if (GetGraphicsCaps().hasRenderToTexture != m_ImpostersSupported)
+        MakeImposters();
     float b = billboardDistance, t = treeDistance, c = crossFade;
     if (!m_ImpostersSupported)
     {
@@ -464,11 +500,16 @@ void TreeRenderer::Render(Camera& camera, float billboardDistance, float treeDis
                      { return instances[size_t(a)].temporaryDistance < instances[size_t(b)].temporaryDistance; });
 
     if (m_ImpostersSupported)
+        m_Imposters->UpdateImposters(camera);
+    SetBillboardCameraProperties(camera);
+    if (m_ImpostersSupported)
     {
         const Matrix4x4f identity = Matrix4x4f::identity;
         for (TreeCell* cell : m_VisibleCells)
             if (cell->mesh)
-                AddMeshIntermediateRenderer(identity, cell->mesh, m_BillboardMaterial, layer, true, true, 0, &camera);
+                if (MeshIntermediateRenderer* renderer = AddMeshIntermediateRenderer(
+                        identity, cell->mesh, m_BillboardMaterial, layer, true, true, 0, &camera))
+                    renderer->SetPropertyBlock(m_BillboardProperties);
         if (!individual.empty())
         {
             if (!m_IndividualBillboards)
@@ -480,8 +521,9 @@ void TreeRenderer::Render(Camera& camera, float billboardDistance, float treeDis
             if (m_IndividualBillboards)
             {
                 BuildBillboardMesh(*m_IndividualBillboards, individual, true);
-                AddMeshIntermediateRenderer(identity, m_IndividualBillboards, m_BillboardMaterial, layer, true, true, 0,
-                                            &camera);
+                if (MeshIntermediateRenderer* renderer = AddMeshIntermediateRenderer(
+                        identity, m_IndividualBillboards, m_BillboardMaterial, layer, true, true, 0, &camera))
+                    renderer->SetPropertyBlock(m_BillboardProperties);
             }
         }
     }
@@ -495,7 +537,7 @@ void TreeRenderer::DrawMeshTrees(Camera& camera, int layer, const Vector3f& forw
     if (m_ImpostersSupported)
     {
         float offset = 0.0f;
-        TreeImposters::BillboardParams(0.0f, offset, blend);
+        m_Imposters->GetBillboardParams(offset, blend);
     }
     const std::vector<TreeInstance>& instances = m_Database->GetInstances();
     for (int i : m_MeshCandidates)

@@ -38,6 +38,8 @@ int CameraZone(const AABB& box, const Vector3f& camera);
 class Camera;
 class Material;
 class Mesh;
+class ImposterRenderTexture;
+class MaterialPropertyBlock;
 class TreeDatabase;
 struct TreeInstance;
 
@@ -93,6 +95,8 @@ public:
     const std::vector<int>& GetMeshCandidates() const { return m_MeshCandidates; }
     const std::vector<TreeCell*>& GetVisibleCells() const { return m_VisibleCells; }
     const std::vector<Rectf>& GetStrips() const { return m_Strips; }
+    ImposterRenderTexture* GetImposters() const { return m_Imposters; }
+    Material* GetBillboardMaterial() const { return m_BillboardMaterial; }
     // The box of instance i: its prototype's mesh bounds scaled and placed.
     AABB TreeBox(int instance) const;
     Vector3f BasePosition(int instance) const;
@@ -108,6 +112,8 @@ private:
     void CullCells(TreeCell& cell, const Vector3f& camera, const struct Plane* planes, std::vector<int>& individual);
     void AddVisibleCell(TreeCell& cell);
     void DrawMeshTrees(Camera& camera, int layer, const Vector3f& forward);
+    void MakeImposters();
+    void SetBillboardCameraProperties(Camera& camera);
 
     TreeDatabase* m_Database = nullptr;
     Material* m_BillboardMaterial = nullptr;
@@ -122,10 +128,12 @@ private:
     Mesh* m_IndividualBillboards = nullptr;
     std::vector<int> m_MeshCandidates;
     std::vector<TreeCell*> m_VisibleCells;
-    // The imposter texture is not made yet: without it trees beyond the
-    // billboard distance are not drawn, and the strips only lay out the
-    // billboards' texture coordinates.
+    // Without render textures there are no imposters: trees beyond the
+    // billboard distance are not drawn then.
+    ImposterRenderTexture* m_Imposters = nullptr;
     bool m_ImpostersSupported = false;
+    // The imposter strips' layout (the billboards' texture coordinates).
     std::vector<Rectf> m_Strips;
+    MaterialPropertyBlock* m_BillboardProperties = nullptr;
     int m_CellSize = TreeRendering::kCellSize;
 };
