@@ -44,6 +44,7 @@
 #include "InternalHaloText.h"
 #include "NormalDiffuseText.h"
 #include "TerrainEngineAddPassText.h"
+#include "TerrainEngineBillboardTreeText.h"
 #include "TerrainEngineDetailsBillboardWavingDoublePassText.h"
 #include "TerrainEngineDetailsVertexlitText.h"
 #include "TerrainEngineDetailsWavingDoublePassText.h"
@@ -703,6 +704,8 @@ const char* GetBuiltinShaderText(const std::string& resourceName)
         return kTerrainEngineDetailsVertexlitText;
     if (resourceName == "TerrainEngine-Details-WavingDoublePass.shader")
         return kTerrainEngineDetailsWavingDoublePassText;
+    if (resourceName == "TerrainEngine-BillboardTree.shader")
+        return kTerrainEngineBillboardTreeText;
     return "";
 }
 

@@ -667,7 +667,8 @@ private:
         if (asset.classID == ClassID::TerrainData)
             for (const char* file : {"TerrainEngine-FirstPass", "TerrainEngine-AddPass", "Normal-Diffuse",
                                      "TerrainEngine-Details-BillboardWavingDoublePass",
-                                     "TerrainEngine-Details-Vertexlit", "TerrainEngine-Details-WavingDoublePass"})
+                                     "TerrainEngine-Details-Vertexlit", "TerrainEngine-Details-WavingDoublePass",
+                                     "TerrainEngine-BillboardTree"})
             {
                 if (m_AssetLines.count(file))
                     continue;
