@@ -455,12 +455,8 @@ void TreeRenderer::CullCells(TreeCell& cell, const Vector3f& camera, const Plane
     }
 }
 
-void TreeRenderer::Render(Camera& camera, float billboardDistance, float treeDistance, float crossFade, int layer)
+void TreeRenderer::SetDistances(float billboardDistance, float treeDistance, float crossFade)
 {
-    if (!m_Root || !m_Database)
-        return;
-    if (GetGraphicsCaps().hasRenderToTexture != m_ImpostersSupported)
-        MakeImposters();
     float b = billboardDistance, t = treeDistance, c = crossFade;
     if (!m_ImpostersSupported)
     {
@@ -473,13 +469,13 @@ void TreeRenderer::Render(Camera& camera, float billboardDistance, float treeDis
     m_CrossFade = c;
     m_BillboardDistance = b;
     m_SqrBillboardEnd = (b + c) * (b + c);
+}
 
-    Transform* transform = camera.GetGameObjectPtr() ? camera.GetGameObject().QueryTransform() : nullptr;
-    const Vector3f eye = transform ? transform->GetPosition() : Vector3f::zero;
-    const Vector3f forward = transform ? transform->TransformDirection(Vector3f(0, 0, 1)) : Vector3f(0, 0, 1);
-    Plane planes[6];
-    ExtractProjectionPlanes(camera.GetWorldToClipMatrix(), planes);
-
+void TreeRenderer::CullFrame(const Vector3f& eye, const Plane* planes, std::vector<int>& individual)
+{
+    individual.clear();
+    if (!m_Root || !m_Database)
+        return;
     for (TreeCell* cell : m_VisibleCells)
         cell->visibility = -1;
     std::vector<TreeCell*> lastVisible;
@@ -488,7 +484,6 @@ void TreeRenderer::Render(Camera& camera, float billboardDistance, float treeDis
     std::vector<TreeInstance>& instances = m_Database->GetInstances();
     for (int i = 0; i < int(instances.size()); ++i)
         instances[size_t(i)].temporaryDistance = HorizontalSqrDistance(eye, BasePosition(i));
-    std::vector<int> individual;
     CullCells(*m_Root, eye, planes, individual);
     for (TreeCell* cell : lastVisible)
         if (cell->visibility == -1)
@@ -498,6 +493,22 @@ void TreeRenderer::Render(Camera& camera, float billboardDistance, float treeDis
         }
     std::stable_sort(individual.begin(), individual.end(), [&](int a, int b)
                      { return instances[size_t(a)].temporaryDistance < instances[size_t(b)].temporaryDistance; });
+}
+
+void TreeRenderer::Render(Camera& camera, float billboardDistance, float treeDistance, float crossFade, int layer)
+{
+    if (!m_Root || !m_Database)
+        return;
+    if (GetGraphicsCaps().hasRenderToTexture != m_ImpostersSupported)
+        MakeImposters();
+    SetDistances(billboardDistance, treeDistance, crossFade);
+    Transform* transform = camera.GetGameObjectPtr() ? camera.GetGameObject().QueryTransform() : nullptr;
+    const Vector3f eye = transform ? transform->GetPosition() : Vector3f::zero;
+    const Vector3f forward = transform ? transform->TransformDirection(Vector3f(0, 0, 1)) : Vector3f(0, 0, 1);
+    Plane planes[6];
+    ExtractProjectionPlanes(camera.GetWorldToClipMatrix(), planes);
+    std::vector<int> individual;
+    CullFrame(eye, planes, individual);
 
     if (m_ImpostersSupported)
         m_Imposters->UpdateImposters(camera);

@@ -83,6 +83,12 @@ public:
     TreeRenderer& operator=(const TreeRenderer&) = delete;
 
     void Render(Camera& camera, float billboardDistance, float treeDistance, float crossFade, int layer);
+    // The cull of a frame for a camera at `eye` with these frustum planes
+    // and distances already set by Render: the trees' distances, the
+    // visible cells, the mesh candidates and the trees drawn as single
+    // billboards (nearest first).
+    void CullFrame(const Vector3f& eye, const struct Plane* planes, std::vector<int>& individual);
+    void SetDistances(float billboardDistance, float treeDistance, float crossFade);
     void ReloadAll(int cellSize = TreeRendering::kCellSize);
     // The database's last instance placed in its leaf (or every cell
     // rebuilt when the leaf is full).
