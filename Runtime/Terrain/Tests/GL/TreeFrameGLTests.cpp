@@ -23,7 +23,9 @@
 #include "Runtime/Meshes/Renderers/MeshFilter.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Serialize/Tests/LogCapture.h"
+#include "Runtime/Camera/SceneNodeRegistry.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/SheetPropertyAccess.h"
@@ -194,6 +196,37 @@ TEST_F(TreeFrameGLTest, ATreeIsItsMeshNearAndItsImposterBillboardFar)
         ProjectToWindow(sample.beside, 2.5f - kEye.y, sample.depth, kFov, kSize, kSize, wx, wy);
         EXPECT_EQ(frame.At(int(wx), int(wy))[0], 0) << "beside";
     }
+    // The near tree's renderer as the cull queues it: no wind zones give
+    // "_Wind" (0, 0, 0, 0) and the identity bend; a full mesh (fade 1) is
+    // not squashed and casts shadows.
+    {
+        IntermediateRenderers& queued = camera.GetIntermediateRenderers();
+        queued.Clear(0);
+        GetTerrainManager()->CullAllTerrains(-1, &camera);
+        const CullingNodeList nodes = queued.GetNodeList();
+        bool found = false;
+        for (int n = 0; n < nodes.count; ++n)
+        {
+            const BaseRenderer* node = nodes.nodes[n].renderer;
+            const MaterialPropertyBlock* block = node ? node->GetCustomProperties() : nullptr;
+            Vector4f wind;
+            if (!block || !block->GetVector(ShaderPropertyName("_Wind"), wind))
+                continue;
+            found = true;
+            EXPECT_EQ(wind, Vector4f(0, 0, 0, 0));
+            Matrix4x4f bend;
+            ASSERT_TRUE(block->GetMatrix(ShaderPropertyName("_TerrainEngineBendTree"), bend));
+            for (int e = 0; e < 16; ++e)
+                EXPECT_NEAR(bend.m_Data[e], Matrix4x4f::identity.m_Data[e], 1e-6f) << e;
+            float squash = 0.0f;
+            ASSERT_TRUE(block->GetFloat(ShaderPropertyName("_SquashAmount"), squash));
+            EXPECT_FLOAT_EQ(squash, 1.0f);
+            EXPECT_TRUE(node->GetCastShadows());
+        }
+        EXPECT_TRUE(found);
+        queued.Clear(0);
+    }
+
     // A turn of 0.05 degree keeps the strips; one of 0.2 renders them again.
     eye.QueryTransform()->SetRotation(AxisAngleToQuaternion(Vector3f(0, 1, 0), 0.05f * 3.14159265f / 180.0f));
     GetCameraRegistry().RenderCameras();
