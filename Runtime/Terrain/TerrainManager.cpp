@@ -10,6 +10,7 @@
 #include "Runtime/Interfaces/TimeInterface.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Runtime/Terrain/TreeRenderer.h"
@@ -413,13 +414,18 @@ void TerrainManager::CullAllTerrains(int cullingMask, Object* cameraObject)
                 set = &candidate;
         if (!set || !set->details || !camera)
             continue;
+        // The directional lights that light this terrain's layer.
+        LightRegistry* registry = GetLightRegistryPtr();
+        const std::vector<Light*> lights =
+            registry ? registry->GetLights(kLightTypeDirectional, int(terrain->GetGameObject()->GetLayer()))
+                     : std::vector<Light*>();
         if ((terrain->m_EditorRenderFlags & TerrainInstance::kRenderDetails) && terrain->m_DrawTreesAndFoliage &&
             terrain->m_DetailObjectDistance > 0.001f)
             set->details->Render(camera, terrain->m_DetailObjectDistance, int(terrain->GetGameObject()->GetLayer()),
                                  terrain->m_DetailObjectDensity);
         if ((terrain->m_EditorRenderFlags & TerrainInstance::kRenderTrees) && terrain->m_DrawTreesAndFoliage &&
             terrain->m_TreeDistance > 0.001f && set->trees)
-            set->trees->Render(*camera, terrain->m_TreeBillboardDistance, terrain->m_TreeDistance,
+            set->trees->Render(*camera, lights, terrain->m_TreeBillboardDistance, terrain->m_TreeDistance,
                                terrain->m_TreeCrossFadeLength, int(terrain->GetGameObject()->GetLayer()));
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "Runtime/Core/Math/FloatFunctions.h"
 #include "Runtime/Core/Math/Quaternion.h"
@@ -12,14 +13,18 @@
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/Transform.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/GfxDevice/ColorSpace.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Interfaces/TimeInterface.h"
 #include "Runtime/Lighting/Effects/IntermediateRenderer.h"
+#include "Runtime/Lighting/Light.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/MeshRecords.h"
 #include "Runtime/Meshes/VertexFormatConversion.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -495,7 +500,47 @@ void TreeRenderer::CullFrame(const Vector3f& eye, const Plane* planes, std::vect
                      { return instances[size_t(a)].temporaryDistance < instances[size_t(b)].temporaryDistance; });
 }
 
-void TreeRenderer::Render(Camera& camera, float billboardDistance, float treeDistance, float crossFade, int layer)
+namespace
+{
+float GammaToLinear(float x)
+{
+    if (x <= 0.04045f)
+        return x / 12.92f;
+    if (x < 1.0f)
+        return std::pow((x + 0.055f) / 1.055f, 2.4f);
+    return std::pow(x, 2.4f);
+}
+} // namespace
+
+void TreeRenderer::SetTreeLights(const std::vector<Light*>& lights)
+{
+    PropertySheet& globals = GetGlobalProperties();
+    const bool linear = GetActiveColorSpace() == kLinearColorSpace;
+    size_t k = 0;
+    for (; k < lights.size() && k < 4; ++k)
+    {
+        const Light& light = *lights[k];
+        Transform* transform = light.GetGameObjectPtr() ? light.GetGameObject().QueryTransform() : nullptr;
+        const Vector3f forward =
+            transform ? RotateVectorByQuaternion(transform->GetRotation(), Vector3f(0, 0, 1)) : Vector3f(0, 0, 1);
+        const ColorRGBA& c = light.GetColor();
+        const float i = light.GetIntensity();
+        ColorRGBA colour(c.r, c.g, c.b, c.a);
+        if (linear)
+            colour = ColorRGBA(GammaToLinear(c.r), GammaToLinear(c.g), GammaToLinear(c.b), c.a);
+        const std::string index = std::to_string(k);
+        globals.SetVector(ShaderPropertyName(("_TerrainTreeLightDirections" + index).c_str()),
+                          Vector4f(-forward.x, -forward.y, -forward.z, 0.0f));
+        globals.SetVector(ShaderPropertyName(("_TerrainTreeLightColors" + index).c_str()),
+                          Vector4f(colour.r * i, colour.g * i, colour.b * i, colour.a * i));
+    }
+    for (; k < 4; ++k)
+        globals.SetVector(ShaderPropertyName(("_TerrainTreeLightColors" + std::to_string(k)).c_str()),
+                          Vector4f(0, 0, 0, 0));
+}
+
+void TreeRenderer::Render(Camera& camera, const std::vector<Light*>& lights, float billboardDistance,
+                          float treeDistance, float crossFade, int layer)
 {
     if (!m_Root || !m_Database)
         return;
@@ -510,6 +555,9 @@ void TreeRenderer::Render(Camera& camera, float billboardDistance, float treeDis
     std::vector<int> individual;
     CullFrame(eye, planes, individual);
 
+    SetTreeLights(lights);
+    if (const RenderSettings* settings = GetRenderSettingsPtr())
+        settings->SetupAmbient();
     if (m_ImpostersSupported)
         m_Imposters->UpdateImposters(camera);
     SetBillboardCameraProperties(camera);

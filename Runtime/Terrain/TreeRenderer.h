@@ -82,7 +82,11 @@ public:
     TreeRenderer(const TreeRenderer&) = delete;
     TreeRenderer& operator=(const TreeRenderer&) = delete;
 
-    void Render(Camera& camera, float billboardDistance, float treeDistance, float crossFade, int layer);
+    void Render(Camera& camera, const std::vector<class Light*>& lights, float billboardDistance,
+                float treeDistance, float crossFade, int layer);
+    // The first four directional lights as the tree shaders' global
+    // "_TerrainTreeLightDirections<k>" and "_TerrainTreeLightColors<k>".
+    static void SetTreeLights(const std::vector<class Light*>& lights);
     // The cull of a frame for a camera at `eye` with these frustum planes
     // and distances already set by Render: the trees' distances, the
     // visible cells, the mesh candidates and the trees drawn as single

@@ -24,8 +24,10 @@
 #include "Runtime/Meshes/Renderers/Renderer.h"
 #include "Runtime/Serialize/Tests/LogCapture.h"
 #include "Runtime/Camera/SceneNodeRegistry.h"
+#include "Runtime/Lighting/Light.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/SheetPropertyAccess.h"
@@ -166,10 +168,30 @@ TEST_F(TreeFrameGLTest, ATreeIsItsMeshNearAndItsImposterBillboardFar)
     camera.SetFov(kFov);
     camera.SetFar(1000.0f);
 
+    // A sun shining straight down (its forward -y), the trees' first light;
+    // the unlit test shaders do not read it.
+    Kavio::GameObject& sun = NewObject("Sun", Vector3f::zero);
+    sun.QueryTransform()->SetRotation(AxisAngleToQuaternion(Vector3f(1, 0, 0), 3.14159265f / 2.0f));
+    Light& light = *static_cast<Light*>(AddComponent(sun, int(ClassID::Light)));
+    light.SetType(kLightTypeDirectional);
+    light.SetColor(ColorRGBA(1.0f, 0.5f, 0.25f, 1.0f));
+    light.SetIntensity(2.0f);
+
     LogCapture log;
     UpdateAllRenderers();
     GetCameraRegistry().RenderCameras();
     const GLFrame frame = ReadGLFrame(kSize, kSize);
+    // Its direction is minus its forward, its colour times its intensity;
+    // the slots without a light are black.
+    const Vector4f* direction = GetGlobalProperties().GetVector(ShaderPropertyName("_TerrainTreeLightDirections0"));
+    const Vector4f* colour = GetGlobalProperties().GetVector(ShaderPropertyName("_TerrainTreeLightColors0"));
+    const Vector4f* unused = GetGlobalProperties().GetVector(ShaderPropertyName("_TerrainTreeLightColors3"));
+    ASSERT_TRUE(direction && colour && unused);
+    EXPECT_NEAR(direction->x, 0.0f, 1e-5f);
+    EXPECT_NEAR(direction->y, 1.0f, 1e-5f);
+    EXPECT_NEAR(direction->z, 0.0f, 1e-5f);
+    EXPECT_EQ(*colour, Vector4f(2.0f, 1.0f, 0.5f, 2.0f));
+    EXPECT_EQ(*unused, Vector4f(0, 0, 0, 0));
     EXPECT_EQ(log.Count("Unable to find shaders used for the terrain engine."), 0u);
     ASSERT_EQ(terrain.GetRendererSets().size(), 1u);
     const TreeRenderer& renderer = *terrain.GetRendererSets()[0].trees;
