@@ -203,6 +203,37 @@ void TerrainInstance::ApplyDelayedHeightmapModification()
         }
 }
 
+void TerrainInstance::AddTreeInstance(const TreeInstance& tree)
+{
+    TerrainData* data = GetTerrainData();
+    if (!data)
+        return;
+    TreeDatabase& trees = data->GetTreeDatabase();
+    const bool hadTrees = !trees.GetInstances().empty();
+    if (!trees.AddTree(tree))
+        return;
+    for (RendererSet& set : m_RendererSets)
+    {
+        if (hadTrees && set.trees)
+            set.trees->InjectTree();
+        else
+        {
+            delete set.trees;
+            set.trees = new TreeRenderer(trees, GetPosition(), m_LightmapIndex);
+        }
+    }
+}
+
+void TerrainInstance::RemoveTrees(const Vector2f& position, float radius, int prototype)
+{
+    TerrainData* data = GetTerrainData();
+    if (!data || data->GetTreeDatabase().RemoveTrees(position, radius, prototype) == 0)
+        return;
+    for (RendererSet& set : m_RendererSets)
+        if (set.trees)
+            set.trees->ReloadAll(TreeRendering::kCellSize);
+}
+
 TerrainInstance::RendererSet* TerrainInstance::GetOrCreateRendererSet(Camera* camera)
 {
     if (!camera)

@@ -257,6 +257,17 @@ TEST_F(TreeFrameGLTest, ATreeIsItsMeshNearAndItsImposterBillboardFar)
     GetCameraRegistry().RenderCameras();
     EXPECT_EQ(renderer.GetImposters()->GetRenderCount(), 2);
 
+    // A tree added joins the renderer's leaf; trees removed rebuild the
+    // cells.
+    TreeInstance third;
+    third.position = Vector3f(0.45f, 0.0f, 20.0f / 256.0f);
+    terrain.AddTreeInstance(third);
+    ASSERT_EQ(terrain.GetRendererSets()[0].trees, &renderer);
+    EXPECT_EQ(renderer.GetRoot()->instances, std::vector<int>({0, 1, 2}));
+    terrain.RemoveTrees(Vector2f(0.5f, 150.0f / 256.0f), 0.01f, -1);
+    EXPECT_EQ(trees.GetInstances().size(), 2u);
+    EXPECT_EQ(renderer.GetRoot()->instances, std::vector<int>({0, 1}));
+
     terrain.OnDisable();
     Object::Delete(data);
 }
