@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Intersection.h"
 #include "Runtime/Core/GameObjects/GameObject.h"
 #include "Runtime/Core/GameObjects/GameObjectClasses.h"
@@ -19,6 +20,7 @@
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
 #include "Runtime/Core/Utilities/MainThread.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Meshes/Mesh.h"
 #include "Runtime/Meshes/Renderers/MeshFilter.h"
 #include "Runtime/Meshes/Renderers/Renderer.h"
@@ -49,6 +51,7 @@ void StartEngine()
             RegisterShaderClasses();
             RegisterMeshClass();
             RegisterRendererClasses();
+            RegisterCameraClass();
             RegisterTerrainModule();
         }
     } startup;
@@ -186,6 +189,9 @@ Forest& TheForest()
             tree.position = Vector3f((float(x) + 0.5f) / 100.0f, 0.0f, (float(z) + 0.5f) / 100.0f);
             trees.GetInstances().push_back(tree);
         }
+    // With render textures the imposters exist: trees reach 5000, those
+    // beyond 55 are billboards (the strips are not rendered here).
+    gGraphicsCaps.hasRenderToTexture = true;
     s_Forest.renderer = new TreeRenderer(trees, Vector3f::zero, -1);
     s_Forest.renderer->SetDistances(50.0f, 5000.0f, 5.0f);
     // View space looks down -z: world z is flipped about the eye.
@@ -209,28 +215,40 @@ void BM_TreeCellCull(benchmark::State& state)
         benchmark::DoNotOptimize(forest.renderer->GetMeshCandidates().data());
     }
     state.counters["meshes"] = double(forest.renderer->GetMeshCandidates().size());
+    state.counters["cells"] = double(forest.renderer->GetVisibleCells().size());
+    state.counters["billboards"] = double(individual.size());
 }
 BENCHMARK(BM_TreeCellCull);
 
-// Every tree's distance and box tested on its own.
+// Every tree's distance and box tested on its own, sorted as the cells
+// sort them: within the cross-fade's end a mesh, beyond it a billboard when
+// its box is in view.
 void BM_TreeEveryTreeCull(benchmark::State& state)
 {
     Forest& forest = TheForest();
-    std::vector<int> meshes;
+    std::vector<int> meshes, billboards;
     const int count = int(forest.data->GetTreeDatabase().GetInstances().size());
     for (auto _ : state)
     {
         meshes.clear();
+        billboards.clear();
         for (int i = 0; i < count; ++i)
         {
             const Vector3f base = forest.renderer->BasePosition(i);
             const float dx = base.x - forest.eye.x, dz = base.z - forest.eye.z;
-            if (dx * dx + dz * dz < 50.0f * 50.0f && IntersectAABBFrustumFull(forest.renderer->TreeBox(i), forest.planes))
+            const float d = dx * dx + dz * dz;
+            if (d >= 5000.0f * 5000.0f)
+                continue;
+            if (d <= 55.0f * 55.0f)
                 meshes.push_back(i);
+            else if (IntersectAABBFrustumFull(forest.renderer->TreeBox(i), forest.planes))
+                billboards.push_back(i);
         }
         benchmark::DoNotOptimize(meshes.data());
+        benchmark::DoNotOptimize(billboards.data());
     }
     state.counters["meshes"] = double(meshes.size());
+    state.counters["billboards"] = double(billboards.size());
 }
 BENCHMARK(BM_TreeEveryTreeCull);
 } // namespace
