@@ -74,8 +74,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int px = 0; px < details.GetPatchCount() && px < 4; ++px)
         {
             int vertices = 0, indices = 0;
-            details.CountPatchMesh(px, pz, r.Int(0, 2), r.Float(), vertices, indices);
+            const int mode = r.Int(0, 2);
+            const float density = r.Float();
+            details.CountPatchMesh(px, pz, mode, density, vertices, indices);
             FUZZ_CHECK(vertices >= 0 && vertices <= DetailDatabase::kMaxPatchVertices);
+            // The counting pass bounds what the build makes.
+            DetailDatabase::PatchArrays arrays;
+            details.BuildPatchArrays(px, pz, Vector3f(64, 8, 64), mode, density, arrays);
+            FUZZ_CHECK(arrays.positions.size() <= size_t(vertices) && arrays.indices.size() <= size_t(indices));
+            FUZZ_CHECK(arrays.uvs.size() == arrays.positions.size() && arrays.colors.size() == arrays.positions.size());
         }
 
     TreeDatabase trees(nullptr);

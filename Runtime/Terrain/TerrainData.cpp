@@ -118,9 +118,12 @@ void TerrainData::AwakeAfterLoad(AwakeFromLoadMode mode)
     NamedObject::AwakeAfterLoad(mode);
     const bool threaded = (int(mode) & int(AwakeFromLoadMode::kDidLoadThreaded)) != 0;
     m_SplatDatabase.AwakeFromLoad(int(mode));
+    // The detail prototypes' meshes and atlas are made before the first
+    // detail draw.
+    m_DetailDatabase.SetDetailPrototypesDirty();
     // The tree prototypes' refresh and the load itself both rebuild every
     // user's renderers.
-    UpdateUsers(kTerrainRebuildAll);
+    m_TreeDatabase.RefreshPrototypes();
     UpdateUsers(kTerrainRebuildAll);
     m_Heightmap.AwakeFromLoad();
     if (threaded)

@@ -13,6 +13,7 @@
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Objects/PPtr.h"
 
 namespace Kavio
@@ -21,6 +22,8 @@ class GameObject;
 }
 class Texture2D;
 class TerrainData;
+class Mesh;
+class Material;
 
 struct SplatPrototype
 {
@@ -130,6 +133,10 @@ class TreeDatabase
 {
 public:
     explicit TreeDatabase(TerrainData* owner) : m_Owner(owner) {}
+    // Destroys the render data's material copies.
+    ~TreeDatabase();
+    TreeDatabase(const TreeDatabase&) = delete;
+    TreeDatabase& operator=(const TreeDatabase&) = delete;
     TerrainData* GetOwner() const { return m_Owner; }
     std::vector<TreeInstance>& GetInstances() { return m_Instances; }
     const std::vector<TreeInstance>& GetInstances() const { return m_Instances; }
@@ -146,6 +153,32 @@ public:
         AABB bounds = AABB(Vector3f::zero, Vector3f::zero);
         void SetBounds(const AABB& meshBounds);
     };
+
+    // What the tree renderers draw one prototype with, made from its prefab
+    // (TreePrototypes.cpp): its mesh, a private copy of each material and a
+    // billboard copy of each (the material shader's "BillboardShader"), the
+    // materials' colours and inverse alpha cut-offs, the mesh's size. The
+    // copies belong to the entry until Release.
+    struct Prototype
+    {
+        PPtr<Kavio::GameObject> prefab;
+        PPtr<Mesh> mesh;
+        std::vector<float> inverseAlphaCutoff;
+        std::vector<Material*> materials;
+        std::vector<ColorRGBA> originalMaterialColors;
+        std::vector<Material*> imposterMaterials;
+        Dimensions dimensions;
+        float bendFactor = 0.0f;
+
+        void Set(PPtr<Kavio::GameObject> source, float bend, const TerrainData* terrainData);
+        // False when the material's shader names no billboard shader.
+        bool SetMaterial(int index, Material* source);
+        void Release();
+    };
+    std::vector<Prototype>& GetPrototypes() { return m_Prototypes; }
+    const std::vector<Prototype>& GetPrototypes() const { return m_Prototypes; }
+    // The render data rebuilt from the prototypes; every user rebuilt.
+    void RefreshPrototypes();
 
     // ---- instances (TreeDatabase.cpp) ----
     // Positions clamped into the terrain; instances of no prototype removed,
@@ -170,12 +203,17 @@ private:
     TerrainData* m_Owner;
     std::vector<TreeInstance> m_Instances;
     std::vector<TreePrototype> m_TreePrototypes;
+    std::vector<Prototype> m_Prototypes;
 };
 
 class DetailDatabase
 {
 public:
     DetailDatabase(TerrainData* owner, TreeDatabase* trees) : m_Owner(owner), m_TreeDatabase(trees) {}
+    // Deletes the atlas texture it made.
+    ~DetailDatabase();
+    DetailDatabase(const DetailDatabase&) = delete;
+    DetailDatabase& operator=(const DetailDatabase&) = delete;
     TerrainData* GetOwner() const { return m_Owner; }
 
     static const char* GetTypeString() { return "DetailDatabase"; }
@@ -224,12 +262,46 @@ public:
     enum { kMaxPatchVertices = 50000 };
     void CountPatchMesh(int px, int pz, int renderMode, float density, int& vertices, int& indices) const;
 
+    // The vertex arrays of one patch mesh before they go into a Mesh
+    // (DetailMesh.cpp). Tangents only for billboards.
+    struct PatchArrays
+    {
+        std::vector<Vector3f> positions;
+        std::vector<Vector3f> normals;
+        std::vector<PackedColorRGBA> colors;
+        std::vector<Vector2f> uvs;
+        std::vector<Vector2f> uvs2;
+        std::vector<Vector4f> tangents;
+        std::vector<uint16_t> indices;
+        // The largest billboard half width and height of the patch.
+        float maxHalfWidth = 0.0f;
+        float maxHeight = 0.0f;
+    };
+    // False when the patch has nothing of that render mode.
+    bool BuildPatchArrays(int px, int pz, const Vector3f& terrainSize, int renderMode, float density,
+                          PatchArrays& out) const;
+    // A new mesh with every instance of the render mode in the patch, owned
+    // by the caller; null when there is none.
+    Mesh* BuildMesh(int px, int pz, const Vector3f& terrainSize, int renderMode, float density) const;
+
     // A texture prototype's cached mesh: the billboard quad (normals left
     // as they were).
     static void SetBillboardQuad(DetailPrototype& prototype);
     // The cached texture coordinates moved into the prototype's atlas
     // rectangle.
     static void MapIntoAtlas(DetailPrototype& prototype, const Rectf& rect);
+
+    // ---- prototypes and their atlas (DetailPrototypes.cpp) ----
+    // Every prototype's cached mesh rebuilt from its prefab or texture, the
+    // textures packed into the atlas and the cached uvs moved into it.
+    void RefreshPrototypes();
+    void RefreshPrototypesIfDirty();
+    void SetDetailPrototypesDirty() { m_PrototypesDirty = true; }
+    bool ArePrototypesDirty() const { return m_PrototypesDirty; }
+    // The list copied, refreshed, and every user rebuilt.
+    void SetDetailPrototypes(const std::vector<DetailPrototype>& prototypes);
+    Texture2D* GetAtlasTexture() const;
+    const std::vector<Rectf>& GetAtlasRects() const { return m_AtlasRects; }
 
     // The generator every texel of a patch mesh is reseeded from: a
     // xorshift128 over four 32-bit words.
@@ -265,4 +337,9 @@ private:
     float m_WavingGrassAmount = 0.5f;
     float m_WavingGrassSpeed = 0.5f;
     std::vector<PPtr<Texture2D>> m_PreloadTextureAtlasData;
+    bool m_PrototypesDirty = true;
+    // The atlas by instance id: the object system may have deleted it before
+    // the owner goes.
+    int m_AtlasTextureID = 0;
+    std::vector<Rectf> m_AtlasRects;
 };

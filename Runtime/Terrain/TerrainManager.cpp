@@ -10,7 +10,10 @@
 #include "Runtime/Interfaces/TimeInterface.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Lighting/LightManager.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/TreeRenderer.h"
 
 namespace
 {
@@ -75,11 +78,23 @@ void TerrainInstance::SetLightmapIndex(int index)
     for (RendererSet& set : m_RendererSets)
         if (set.terrain)
             set.terrain->SetLightmapIndex(index);
+    for (RendererSet& set : m_RendererSets)
+    {
+        if (set.trees)
+            set.trees->SetLightmapIndex(index);
+        if (set.details)
+            set.details->SetLightmapIndex(index);
+    }
 }
 
 void TerrainInstance::SetDetailObjectDensity(float density)
 {
-    m_DetailObjectDensity = std::clamp(density, 0.0f, 1.0f);
+    const float clamped = std::clamp(density, 0.0f, 1.0f);
+    if (clamped != m_DetailObjectDensity)
+        for (RendererSet& set : m_RendererSets)
+            if (set.details)
+                set.details->ClearCaches();
+    m_DetailObjectDensity = clamped;
 }
 
 void TerrainInstance::SetNeighbors(TerrainInstance* left, TerrainInstance* top, TerrainInstance* right,
@@ -140,8 +155,14 @@ void TerrainInstance::DestroyRendererSet(RendererSet& set)
             for (RendererSet& theirs : other->m_RendererSets)
                 if (theirs.terrain)
                     theirs.terrain->ForgetNeighbor(set.terrain);
+    delete set.trees;
+    set.trees = nullptr;
     delete set.terrain;
     set.terrain = nullptr;
+    if (set.details)
+        set.details->ReleaseResources();
+    delete set.details;
+    set.details = nullptr;
 }
 
 void TerrainInstance::Flush()
@@ -153,6 +174,10 @@ void TerrainInstance::Flush()
 
 void TerrainInstance::OnTerrainChanged(int flags)
 {
+    if (flags & kDetailLayersChanged)
+        for (RendererSet& set : m_RendererSets)
+            if (set.details)
+                set.details->ReloadDirtyPatches();
     if (flags & kTerrainRebuildAll)
         Flush();
     else
@@ -173,7 +198,40 @@ void TerrainInstance::ApplyDelayedHeightmapModification()
         {
             set.terrain->ReloadPrecomputedError();
             set.terrain->ReloadBounds();
+            if (set.details)
+                set.details->ClearCaches();
         }
+}
+
+void TerrainInstance::AddTreeInstance(const TreeInstance& tree)
+{
+    TerrainData* data = GetTerrainData();
+    if (!data)
+        return;
+    TreeDatabase& trees = data->GetTreeDatabase();
+    const bool hadTrees = !trees.GetInstances().empty();
+    if (!trees.AddTree(tree))
+        return;
+    for (RendererSet& set : m_RendererSets)
+    {
+        if (hadTrees && set.trees)
+            set.trees->InjectTree();
+        else
+        {
+            delete set.trees;
+            set.trees = new TreeRenderer(trees, GetPosition(), m_LightmapIndex);
+        }
+    }
+}
+
+void TerrainInstance::RemoveTrees(const Vector2f& position, float radius, int prototype)
+{
+    TerrainData* data = GetTerrainData();
+    if (!data || data->GetTreeDatabase().RemoveTrees(position, radius, prototype) == 0)
+        return;
+    for (RendererSet& set : m_RendererSets)
+        if (set.trees)
+            set.trees->ReloadAll(TreeRendering::kCellSize);
 }
 
 TerrainInstance::RendererSet* TerrainInstance::GetOrCreateRendererSet(Camera* camera)
@@ -201,6 +259,8 @@ TerrainInstance::RendererSet* TerrainInstance::GetOrCreateRendererSet(Camera* ca
     RendererSet set;
     set.camera = camera;
     set.terrain = new TerrainRenderer(PPtr<TerrainData>(data), GetPosition(), m_LightmapIndex);
+    set.trees = new TreeRenderer(data->GetTreeDatabase(), GetPosition(), m_LightmapIndex);
+    set.details = new DetailRenderer(PPtr<TerrainData>(data), GetPosition(), m_LightmapIndex);
     set.lastUsedFrame = CurrentFrame();
     m_RendererSets.push_back(set);
     return &m_RendererSets.back();
@@ -245,6 +305,10 @@ void TerrainInstance::ApplyPendingChanges()
             continue;
         if (flags & kHeightmapChangedLODDeferred)
             set.terrain->ReloadPrecomputedError();
+        if ((flags & (kHeightmapChanged | kTreeInstancesChanged)) && set.trees)
+            set.trees->ReloadAll(TreeRendering::kCellSize);
+        if ((flags & kHeightmapChanged) && set.details)
+            set.details->ClearCaches();
         if (flags & kHeightmapChanged)
             set.terrain->ReloadAll();
     }
@@ -373,6 +437,28 @@ void TerrainManager::CullAllTerrains(int cullingMask, Object* cameraObject)
     for (TerrainInstance* terrain : drawn)
         rendererOf(terrain)->SubmitNodes(camera, int(terrain->GetGameObject()->GetLayer()), terrain->m_CastShadows,
                                          terrain->m_MaterialTemplate.Resolve());
+    for (TerrainInstance* terrain : m_CulledTerrains)
+    {
+        TerrainInstance::RendererSet* set = nullptr;
+        for (TerrainInstance::RendererSet& candidate : terrain->m_RendererSets)
+            if (candidate.camera == camera)
+                set = &candidate;
+        if (!set || !set->details || !camera)
+            continue;
+        // The directional lights that light this terrain's layer.
+        LightRegistry* registry = GetLightRegistryPtr();
+        const std::vector<Light*> lights =
+            registry ? registry->GetLights(kLightTypeDirectional, int(terrain->GetGameObject()->GetLayer()))
+                     : std::vector<Light*>();
+        if ((terrain->m_EditorRenderFlags & TerrainInstance::kRenderDetails) && terrain->m_DrawTreesAndFoliage &&
+            terrain->m_DetailObjectDistance > 0.001f)
+            set->details->Render(camera, terrain->m_DetailObjectDistance, int(terrain->GetGameObject()->GetLayer()),
+                                 terrain->m_DetailObjectDensity);
+        if ((terrain->m_EditorRenderFlags & TerrainInstance::kRenderTrees) && terrain->m_DrawTreesAndFoliage &&
+            terrain->m_TreeDistance > 0.001f && set->trees)
+            set->trees->Render(*camera, lights, terrain->m_TreeBillboardDistance, terrain->m_TreeDistance,
+                               terrain->m_TreeCrossFadeLength, int(terrain->GetGameObject()->GetLayer()));
+    }
 }
 
 void TerrainManager::SetLightmapIndexOfAllTerrains(int index)

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "Runtime/Core/Math/Vector2.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include "Runtime/Core/Objects/PPtr.h"
 #include "Runtime/Interfaces/TerrainInterface.h"
@@ -19,8 +20,10 @@ class GameObject;
 }
 class Camera;
 class Material;
+class DetailRenderer;
 class TerrainData;
 class TerrainRenderer;
+class TreeRenderer;
 
 class TerrainInstance
 {
@@ -33,6 +36,8 @@ public:
     {
         Camera* camera = nullptr;
         TerrainRenderer* terrain = nullptr;
+        TreeRenderer* trees = nullptr;
+        DetailRenderer* details = nullptr;
         int lastUsedFrame = 0;
     };
 
@@ -87,6 +92,11 @@ public:
     void Flush();
     void OnTerrainChanged(int flags);
     void ApplyDelayedHeightmapModification();
+    // A tree added to the terrain data, placed into every tree renderer
+    // (or their cells rebuilt); trees within `radius` of the normalised
+    // position removed (prototype -1: of every prototype).
+    void AddTreeInstance(const struct TreeInstance& tree);
+    void RemoveTrees(const Vector2f& position, float radius, int prototype);
 
     // ---- the cull, called by the manager ----
     RendererSet* GetOrCreateRendererSet(Camera* camera);

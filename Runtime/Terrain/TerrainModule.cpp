@@ -4,6 +4,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainManager.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
+#include "Runtime/Terrain/Tree.h"
 
 namespace
 {
@@ -26,4 +27,5 @@ void RegisterTerrainModule()
     RegisterClassImplementation(int(ClassID::TerrainData), ClassCallbacks {RegisterTerrainDataObjectClass,
                                                                            InitializeTerrainModule, nullptr,
                                                                            CleanupTerrainModule});
+    RegisterTreeClass();
 }

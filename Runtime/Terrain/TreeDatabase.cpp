@@ -97,6 +97,5 @@ void TreeDatabase::SetTreePrototypes(const std::vector<TreePrototype>& prototype
 {
     m_TreePrototypes = prototypes;
     ValidateTrees();
-    if (m_Owner)
-        m_Owner->UpdateUsers(kTerrainRebuildAll);
+    RefreshPrototypes();
 }

@@ -44,6 +44,10 @@
 #include "InternalHaloText.h"
 #include "NormalDiffuseText.h"
 #include "TerrainEngineAddPassText.h"
+#include "TerrainEngineBillboardTreeText.h"
+#include "TerrainEngineDetailsBillboardWavingDoublePassText.h"
+#include "TerrainEngineDetailsVertexlitText.h"
+#include "TerrainEngineDetailsWavingDoublePassText.h"
 #include "TerrainEngineFirstPassText.h"
 
 const char* const kBuiltinResourcesFileName = "Resources/kavio default resources";
@@ -694,6 +698,14 @@ const char* GetBuiltinShaderText(const std::string& resourceName)
         return kTerrainEngineAddPassText;
     if (resourceName == "Normal-Diffuse.shader")
         return kNormalDiffuseText;
+    if (resourceName == "TerrainEngine-Details-BillboardWavingDoublePass.shader")
+        return kTerrainEngineDetailsBillboardWavingDoublePassText;
+    if (resourceName == "TerrainEngine-Details-Vertexlit.shader")
+        return kTerrainEngineDetailsVertexlitText;
+    if (resourceName == "TerrainEngine-Details-WavingDoublePass.shader")
+        return kTerrainEngineDetailsWavingDoublePassText;
+    if (resourceName == "TerrainEngine-BillboardTree.shader")
+        return kTerrainEngineBillboardTreeText;
     return "";
 }
 

@@ -492,6 +492,46 @@ private:
                 asset.terrain.splats.push_back(splat);
                 i += 3;
             }
+            else if (asset.classID == ClassID::TerrainData && w[i] == "details")
+            {
+                int values[2];
+                if (i + 2 >= w.size() || !ParseInt(w[i + 1], 1, 4048, values[0]) ||
+                    !ParseInt(w[i + 2], 8, 1000, values[1]))
+                    return "a terrain's details are 'details RESOLUTION PERPATCH', a resolution from 1 and 8 to 1000 "
+                           "texels a patch";
+                asset.terrain.detailResolution = values[0];
+                asset.terrain.detailPerPatch = values[1];
+                i += 2;
+            }
+            else if (asset.classID == ClassID::TerrainData && w[i] == "wave")
+            {
+                if (!ParseFloats(w, i + 1, 1, &asset.terrain.wavingGrassAmount))
+                    return "a terrain's grass waving is 'wave AMOUNT'";
+                i += 1;
+            }
+            else if (asset.classID == ClassID::TerrainData && w[i] == "grass" && i + 6 < w.size())
+            {
+                WrittenTerrainGrass grass;
+                grass.texture = w[i + 1];
+                float size[2];
+                if (!ParseFloats(w, i + 2, 2, size) || size[0] <= 0.0f || size[1] <= 0.0f ||
+                    !ParseInt(w[i + 4], 0, 255, grass.color[0]) || !ParseInt(w[i + 5], 0, 255, grass.color[1]) ||
+                    !ParseInt(w[i + 6], 0, 255, grass.color[2]))
+                    return "a terrain's grass is 'grass TEXTURE WIDTH HEIGHT R G B', the sizes above 0";
+                grass.width = size[0];
+                grass.height = size[1];
+                asset.terrain.grass.push_back(grass);
+                i += 6;
+            }
+            else if (asset.classID == ClassID::TerrainData && w[i] == "texel")
+            {
+                int texel[3];
+                if (asset.terrain.grass.empty() || i + 3 >= w.size() || !ParseInt(w[i + 1], 0, 4047, texel[0]) ||
+                    !ParseInt(w[i + 2], 0, 4047, texel[1]) || !ParseInt(w[i + 3], 0, 255, texel[2]))
+                    return "a terrain's texel is 'texel X Z COUNT' after its 'grass', the count from 0 to 255";
+                asset.terrain.grass.back().texels.insert(asset.terrain.grass.back().texels.end(), texel, texel + 3);
+                i += 3;
+            }
             else if (asset.classID == ClassID::Mesh && w[i] == "compression" && i + 1 < w.size())
             {
                 if (!ParseInt(w[++i], 0, 3, asset.mesh.compression))
@@ -628,7 +668,10 @@ private:
         // A scene's terrains draw with the engine's terrain shaders: they
         // come with the first terrain data, registered under their names.
         if (asset.classID == ClassID::TerrainData)
-            for (const char* file : {"TerrainEngine-FirstPass", "TerrainEngine-AddPass", "Normal-Diffuse"})
+            for (const char* file : {"TerrainEngine-FirstPass", "TerrainEngine-AddPass", "Normal-Diffuse",
+                                     "TerrainEngine-Details-BillboardWavingDoublePass",
+                                     "TerrainEngine-Details-Vertexlit", "TerrainEngine-Details-WavingDoublePass",
+                                     "TerrainEngine-BillboardTree"})
             {
                 if (m_AssetLines.count(file))
                     continue;

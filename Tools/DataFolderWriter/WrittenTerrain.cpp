@@ -66,5 +66,39 @@ bool FillWrittenTerrain(Object& asset, const WrittenTerrainSettings& settings, c
         alphamaps.push_back(PPtr<Texture2D>(alpha));
     }
     terrain->GetSplatDatabase().SetStoredLayers(prototypes, alphamaps, kAlphamapSize, kAlphamapSize);
+
+    DetailDatabase& details = terrain->GetDetailDatabase();
+    details.SetWavingGrassAmount(settings.wavingGrassAmount);
+    if (settings.detailResolution > 0)
+        details.SetDetailResolution(settings.detailResolution, settings.detailPerPatch);
+    // The prototypes are stored as they are: their meshes and atlas are made
+    // by the player.
+    std::vector<DetailPrototype>& stored = details.GetDetailPrototypes();
+    stored.clear();
+    for (const WrittenTerrainGrass& grass : settings.grass)
+    {
+        const auto found = std::find(names.begin(), names.end(), grass.texture);
+        Texture2D* texture =
+            found == names.end() ? nullptr : dynamic_cast<Texture2D*>(assets[size_t(found - names.begin())]);
+        if (!texture)
+        {
+            problem = "a terrain's grass names no Texture2D of the scene: '" + grass.texture + "'";
+            return false;
+        }
+        DetailPrototype prototype;
+        prototype.prototypeTexture = PPtr<Texture2D>(texture);
+        prototype.renderMode = 0;
+        prototype.minWidth = prototype.maxWidth = grass.width;
+        prototype.minHeight = prototype.maxHeight = grass.height;
+        prototype.healthyColor = prototype.dryColor =
+            ColorRGBA(grass.color[0] / 255.0f, grass.color[1] / 255.0f, grass.color[2] / 255.0f, 1.0f);
+        stored.push_back(prototype);
+    }
+    for (size_t layer = 0; layer < settings.grass.size(); ++layer)
+    {
+        const std::vector<int>& texels = settings.grass[layer].texels;
+        for (size_t t = 0; t + 2 < texels.size(); t += 3)
+            details.SetLayers(texels[t], texels[t + 1], 1, 1, int(layer), &texels[t + 2]);
+    }
     return true;
 }

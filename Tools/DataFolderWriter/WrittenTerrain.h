@@ -7,7 +7,8 @@
 // across the terrain, clamped to 0 .. 1), and its splat layers, each a
 // texture asset of the scene with its tile size; the alphamap textures are
 // made here (16 x 16, every texel's weight on the first layer) and stored
-// beside the asset.
+// beside the asset. Grass layers (texture prototypes drawn as billboards)
+// go into the detail grid with their counts.
 
 #include <string>
 #include <vector>
@@ -20,6 +21,17 @@ struct WrittenTerrainSplat
     float tileSize[2] = {15.0f, 15.0f};
 };
 
+// A grass texture drawn as billboards of one size and one colour (healthy
+// = dry), with the counts of the detail texels (x, z) that hold it.
+struct WrittenTerrainGrass
+{
+    std::string texture; // an asset of the scene
+    float width = 1.0f;
+    float height = 1.0f;
+    int color[3] = {255, 255, 255};
+    std::vector<int> texels; // x, z, count per texel
+};
+
 struct WrittenTerrainSettings
 {
     int resolution = 33;
@@ -28,6 +40,11 @@ struct WrittenTerrainSettings
     float slopeX = 0.0f;
     float slopeZ = 0.0f;
     std::vector<WrittenTerrainSplat> splats;
+    // The detail grid (resolution, texels per patch) and its grass layers.
+    int detailResolution = 0;
+    int detailPerPatch = 8;
+    float wavingGrassAmount = 0.5f;
+    std::vector<WrittenTerrainGrass> grass;
 };
 
 // Fills a TerrainData from the settings; the alphamap textures it makes go

@@ -20,6 +20,9 @@
 #include "Runtime/Core/GameObjects/Transform.h"
 #include "Runtime/Core/Objects/ClassRegistry.h"
 #include "Runtime/Core/Objects/StartupCallbacks.h"
+#include "Runtime/Camera/WindZone.h"
+#include "Runtime/Meshes/Mesh.h"
+#include "Runtime/Meshes/Renderers/RenderersOwner.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
 #include "Runtime/Serialize/SafeBinaryRead.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -62,6 +65,9 @@ inline void RunTerrainClassStartup()
             GameObjectClassStartup::RegisterClassOwners();
             RegisterTextureClasses();
             RegisterShaderClasses();
+            RegisterMeshClass();
+            RegisterRendererClasses();
+            RegisterWindZoneClass();
             RegisterTerrainModule();
         }
         void AfterInitializeClasses() override
