@@ -1,0 +1,783 @@
+#include "Runtime/GfxDevice/D3D11/GfxDeviceD3D11.h"
+
+#include <cstring>
+
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/GfxDevice/D3D11/D3D11Context.h"
+#include "Runtime/GfxDevice/D3D11/GraphicsCapsD3D11.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderLabTexEnv.h"
+#include "Runtime/GfxDevice/TexEnv.h"
+#include "Runtime/Shaders/ShaderPropertyName.h"
+
+namespace
+{
+// Built-in material vectors: emission, ambient, diffuse, specular.
+constexpr int kMatEmission = kShaderVecFFMatEmission;
+constexpr int kMatAmbient = kShaderVecFFMatEmission + 1;
+constexpr int kMatDiffuse = kShaderVecFFMatEmission + 2;
+constexpr int kMatSpecular = kShaderVecFFMatEmission + 3;
+
+struct TextureCombinersD3D11
+{
+    const ShaderLabTexEnv* texEnvs;
+    int count;
+};
+
+// Dynamic geometry in system memory until the device's own dynamic buffer
+// exists: chunks are handed out and dropped.
+class SystemDynamicVBOD3D11 final : public DynamicVBO
+{
+public:
+    bool GetChunk(uint32_t channelMask, int maxVertices, int maxIndices, int, void** outVertices,
+                  void** outIndices) override
+    {
+        int stride = 0;
+        for (int c = 0; c < kShaderChannelCount; ++c)
+            if (channelMask & (1u << c))
+                stride += GetDefaultChannelByteSize(c);
+        m_Vertices.resize(size_t(maxVertices > 0 ? maxVertices : 0) * size_t(stride));
+        m_Indices.resize(size_t(maxIndices > 0 ? maxIndices : 0));
+        *outVertices = m_Vertices.data();
+        if (outIndices)
+            *outIndices = maxIndices > 0 ? m_Indices.data() : nullptr;
+        return true;
+    }
+    void ReleaseChunk(int, int) override {}
+    void DrawChunk(const VertexChannelBindings&) override {}
+
+private:
+    std::vector<uint8_t> m_Vertices;
+    std::vector<uint16_t> m_Indices;
+};
+
+bool g_FirstDevice = true;
+GfxDeviceD3D11* g_Device = nullptr;
+} // namespace
+
+GfxDeviceD3D11* GetRealGfxDeviceD3D11()
+{
+    return g_Device;
+}
+
+GfxDeviceD3D11::GfxDeviceD3D11(bool (*hasArgument)(const char*))
+    : m_ConstantBuffers(GetD3D11Device(), GetD3D11Context()), m_StateObjects(GetD3D11Device(), GetD3D11Context()),
+      m_Textures(GetD3D11Device(), GetD3D11Context())
+{
+    (void)g_FirstDevice;
+    g_Device = this;
+    const int fl = gGraphicsCaps.d3d11.featureLevel;
+    m_StateObjects.SetCaps(fl, gGraphicsCaps.hasBlendLogicOps);
+    m_Textures.SetFeatureLevelIndex(fl);
+    std::memset(m_BoundTextures, 0, sizeof(m_BoundTextures));
+    std::memset(m_BoundSamplers, 0, sizeof(m_BoundSamplers));
+    InvalidateState();
+    ResetBaseState();
+    m_Renderer = kGfxRendererD3D11;
+    m_UsesOpenGLConventions = false;
+    m_UsesHalfTexelOffset = false;
+    m_IsThreadable = true;
+    m_ProjectionFlipped = false;
+    // The fog patches' constants: the built-in "KavioFogPatchCB" of 32 bytes.
+    const int fogName = ShaderPropertyName("KavioFogPatchCB").GetID();
+    m_ConstantBuffers.Create(fogName, 32);
+    m_FogConstantBuffer = fogName;
+    m_ScreenColorSurface = RenderSurfaceHandle(&GetBackBufferColorSurfaceD3D11());
+    m_ScreenDepthSurface = RenderSurfaceHandle(&GetBackBufferDepthSurfaceD3D11());
+    // Stereo: later tests override earlier ones.
+    const int stereo = gGraphicsCaps.d3d11.stereoSupport;
+    m_StereoMode = 0;
+    if (stereo & 1)
+        m_StereoMode = 1;
+    if ((stereo & 2) && hasArgument && hasArgument("sideBySideStereo"))
+        m_StereoMode = 2;
+    if ((stereo & 4) && hasArgument && hasArgument("topBottomStereo"))
+        m_StereoMode = 4;
+    if ((stereo & 8) && hasArgument && hasArgument("framePackStereo"))
+        m_StereoMode = 8;
+}
+
+GfxDeviceD3D11::~GfxDeviceD3D11()
+{
+    if (m_DynamicVBO)
+        KAVIO_DELETE(m_DynamicVBO, kMemGfxDevice);
+    m_Textures.ClearAll();
+    m_ConstantBuffers.Clear();
+    DestroyD3D11Device();
+    if (g_Device == this)
+        g_Device = nullptr;
+}
+
+void GfxDeviceD3D11::InvalidateState()
+{
+    m_World.SetIdentity();
+    m_DeviceProjection.SetIdentity();
+    m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatView).SetIdentity();
+    m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatProj).SetIdentity();
+    m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatViewProj).SetIdentity();
+    m_MatrixDirty = 7;
+    m_FogParams.mode = FogMode(-1);
+    m_FogParams.color = ColorRGBA(-1, -1, -1, -1);
+    m_FogParams.start = m_FogParams.end = m_FogParams.density = -1;
+    m_FFState.Reset();
+    m_CurrentBlend = nullptr;
+    m_CurrentRaster = nullptr;
+    m_CurrentDepth = nullptr;
+    m_CurrentStencil = nullptr;
+    m_StateObjects.SetDepthState(nullptr);
+    m_StateObjects.SetStencilState(nullptr, 0);
+    m_StateObjects.SetRasterState(nullptr);
+    m_StateObjects.ForgetApplied();
+    for (int t = 0; t < 6; ++t)
+    {
+        m_Programs[t] = nullptr;
+        m_ProgramParams[t] = nullptr;
+        for (int u = 0; u < 16; ++u)
+            m_BoundTextures[t][u] = m_BoundSamplers[t][u] = -1;
+    }
+    m_Textures.ClearSamplerCaches();
+    m_ConstantBuffers.ClearBindingCache();
+    if (ID3D11DeviceContext* context = GetD3D11Context())
+    {
+        context->VSSetShader(nullptr, nullptr, 0);
+        context->PSSetShader(nullptr, nullptr, 0);
+        context->GSSetShader(nullptr, nullptr, 0);
+        context->HSSetShader(nullptr, nullptr, 0);
+        context->DSSetShader(nullptr, nullptr, 0);
+    }
+}
+
+void GfxDeviceD3D11::Clear(int clearFlags, const float color[4], float depth, int stencil)
+{
+    ApplyPendingSRGBWrite();
+    ID3D11DeviceContext* context = GetD3D11Context();
+    if (context == nullptr)
+        return;
+    if ((clearFlags & 1) && context->GetRenderTarget(0) != nullptr)
+        context->ClearRenderTargetView(context->GetRenderTarget(0), color);
+    if ((clearFlags & 6) && context->GetDepthStencilView() != nullptr)
+        context->ClearDepthStencilView(context->GetDepthStencilView(), uint32_t(clearFlags >> 1) & 3, depth,
+                                       uint8_t(stencil));
+}
+
+void GfxDeviceD3D11::UpdateRasterFlags()
+{
+    RasterFlagsD3D11 f;
+    f.wireframe = m_Wireframe;
+    f.scissor = m_Scissor;
+    f.normalizationFlip = m_NormalizationFlip;
+    f.revertBackfacing = m_RevertBackfacing ? 1 : 0;
+    f.projectionFlipped = m_ProjectionFlipped;
+    // Each change of these forgets the applied rasterizer object.
+    m_StateObjects.SetRasterFlags(f);
+}
+
+void GfxDeviceD3D11::SetProjectionFlipped(bool flipped)
+{
+    if (flipped == m_ProjectionFlipped)
+        return;
+    GfxDevice::SetProjectionFlipped(flipped);
+    m_MatrixDirty |= 4;
+    UpdateRasterFlags();
+}
+
+const DeviceBlendState* GfxDeviceD3D11::CreateBlendState(const GfxBlendState& state)
+{
+    return m_StateObjects.CreateBlendState(state);
+}
+const DeviceDepthState* GfxDeviceD3D11::CreateDepthState(const GfxDepthState& state)
+{
+    return m_StateObjects.CreateDepthState(state);
+}
+const DeviceStencilState* GfxDeviceD3D11::CreateStencilState(const GfxStencilState& state)
+{
+    return m_StateObjects.CreateStencilState(state);
+}
+const DeviceRasterState* GfxDeviceD3D11::CreateRasterState(const GfxRasterState& state)
+{
+    return m_StateObjects.CreateRasterState(state);
+}
+
+void GfxDeviceD3D11::SetBlendState(const DeviceBlendState* state, float alphaRef)
+{
+    const auto* record = static_cast<const BlendStateD3D11*>(state);
+    if (record != m_CurrentBlend)
+    {
+        if (ID3D11DeviceContext* context = GetD3D11Context())
+            context->OMSetBlendState(record ? record->object : nullptr, nullptr, 0xFFFFFFFFu);
+        m_CurrentBlend = record;
+    }
+    m_FFState.alphaTest = record ? record->sourceState.alphaTest : 0;
+    m_BuiltinParamValues.SetVectorParam(kShaderVecFFAlphaTestRef, Vector4f(alphaRef, alphaRef, alphaRef, alphaRef));
+}
+
+void GfxDeviceD3D11::SetRasterState(const DeviceRasterState* state)
+{
+    if (state == m_CurrentRaster)
+        return;
+    m_CurrentRaster = state;
+    m_StateObjects.SetRasterState(state);
+}
+
+void GfxDeviceD3D11::SetDepthState(const DeviceDepthState* state)
+{
+    if (state == m_CurrentDepth)
+        return;
+    m_CurrentDepth = state;
+    m_StateObjects.SetDepthState(state);
+}
+
+void GfxDeviceD3D11::SetStencilState(const DeviceStencilState* state, int stencilRef)
+{
+    // The reference is always stored; the object is forgotten only when the
+    // state changes.
+    if (state != m_CurrentStencil)
+        m_CurrentStencil = state;
+    m_StateObjects.SetStencilState(state, stencilRef);
+}
+
+void GfxDeviceD3D11::SetRevertBackfacing(bool enable)
+{
+    if (enable == m_RevertBackfacing)
+        return;
+    m_RevertBackfacing = enable;
+    UpdateRasterFlags();
+}
+
+void GfxDeviceD3D11::SetWireframe(bool wire)
+{
+    if (wire == m_Wireframe)
+        return;
+    m_Wireframe = wire;
+    UpdateRasterFlags();
+}
+
+void GfxDeviceD3D11::SetWorldMatrix(const float matrix[16])
+{
+    m_World = Matrix4x4f(matrix);
+    m_MatrixDirty |= 1;
+}
+
+void GfxDeviceD3D11::SetViewMatrix(const float matrix[16])
+{
+    const Matrix4x4f view(matrix);
+    m_BuiltinParamValues.SetMatrixParam(kShaderMatView, view);
+    m_BuiltinParamValues.SetMatrixParam(kShaderMatViewProj, m_BuiltinParamValues.GetMatrixParam(kShaderMatProj) * view);
+    m_World.SetIdentity();
+    m_MatrixDirty |= 3;
+}
+
+void GfxDeviceD3D11::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    m_DeviceProjection = matrix;
+    m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, ToDeviceProjectionMatrix(matrix, false, m_ProjectionFlipped));
+    m_MatrixDirty |= 4;
+}
+
+void GfxDeviceD3D11::GetModelViewMatrix(float outMatrix[16]) const
+{
+    const Matrix4x4f worldView = m_BuiltinParamValues.GetMatrixParam(kShaderMatView) * m_World;
+    std::memcpy(outMatrix, worldView.GetPtr(), 16 * sizeof(float));
+}
+
+const float* GfxDeviceD3D11::GetViewMatrix() const
+{
+    return m_BuiltinParamValues.GetMatrixParam(kShaderMatView).GetPtr();
+}
+
+const float* GfxDeviceD3D11::GetApiProjectionMatrix() const
+{
+    return m_BuiltinParamValues.GetMatrixParam(kShaderMatProj).GetPtr();
+}
+
+void GfxDeviceD3D11::SetNormalizationAndFlip(int, bool flip)
+{
+    // Normalization needs no state here: generated programs normalize.
+    const uint8_t value = flip ? 1 : 0;
+    if (value == m_NormalizationFlip)
+        return;
+    m_NormalizationFlip = value;
+    UpdateRasterFlags();
+}
+
+void GfxDeviceD3D11::SetFFLighting(bool on, bool separateSpecular, int colorMaterial)
+{
+    m_FFState.lighting = on ? 1 : 0;
+    m_FFState.separateSpecular = on && separateSpecular ? 1 : 0;
+    m_FFState.colorMaterial = colorMaterial;
+}
+
+void GfxDeviceD3D11::SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
+                                 const float emissive[4], float shininess)
+{
+    const float s = shininess < 0 ? 0 : (shininess > 1 ? 1 : shininess);
+    BuiltinShaderParamValues& v = m_BuiltinParamValues;
+    v.SetVectorParam(kMatAmbient, Vector4f(ambient[0], ambient[1], ambient[2], 1.0f));
+    v.SetVectorParam(kMatDiffuse, Vector4f(diffuse[0], diffuse[1], diffuse[2], diffuse[3]));
+    v.SetVectorParam(kMatSpecular, Vector4f(specular[0], specular[1], specular[2], s * 128.0f));
+    v.SetVectorParam(kMatEmission, Vector4f(emissive[0], emissive[1], emissive[2], 1.0f));
+}
+
+void GfxDeviceD3D11::SetColor(const float color[4])
+{
+    m_BuiltinParamValues.SetVectorParam(kShaderVecFFColor, Vector4f(color[0], color[1], color[2], color[3]));
+}
+
+void GfxDeviceD3D11::SetViewport(int x, int y, int width, int height)
+{
+    m_Viewport[0] = x;
+    m_Viewport[1] = y;
+    m_Viewport[2] = width;
+    m_Viewport[3] = height;
+    if (ID3D11DeviceContext* context = GetD3D11Context())
+    {
+        const D3D11_VIEWPORT v = {float(x), float(y), float(width), float(height), 0.0f, 1.0f};
+        context->RSSetViewports(1, &v);
+    }
+}
+
+void GfxDeviceD3D11::GetViewport(int outRect[4]) const
+{
+    std::memcpy(outRect, m_Viewport, sizeof(m_Viewport));
+}
+
+void GfxDeviceD3D11::SetScissorRect(int x, int y, int width, int height)
+{
+    if (!m_Scissor)
+    {
+        m_Scissor = true;
+        UpdateRasterFlags();
+    }
+    m_ScissorRect[0] = x;
+    m_ScissorRect[1] = y;
+    m_ScissorRect[2] = width;
+    m_ScissorRect[3] = height;
+    if (ID3D11DeviceContext* context = GetD3D11Context())
+    {
+        const D3D11_RECT r = {x, y, x + width, y + height};
+        context->RSSetScissorRects(1, &r);
+    }
+}
+
+void GfxDeviceD3D11::DisableScissor()
+{
+    if (!m_Scissor)
+        return;
+    m_Scissor = false;
+    UpdateRasterFlags();
+}
+
+void GfxDeviceD3D11::GetScissorRect(int outRect[4]) const
+{
+    std::memcpy(outRect, m_ScissorRect, sizeof(m_ScissorRect));
+}
+
+// Texture combiners: the fixed-function state keeps each unit's words; the
+// generated programs implement them.
+
+TextureCombinersHandle GfxDeviceD3D11::CreateTextureCombiners(int count, const ShaderLabTexEnv* texEnvs,
+                                                              const PropertySheet*, bool, bool)
+{
+    if (count < 0 || count > gGraphicsCaps.maxTexUnits)
+        return TextureCombinersHandle();
+    auto* c = KAVIO_NEW(TextureCombinersD3D11, kMemGfxDevice);
+    c->texEnvs = texEnvs;
+    c->count = count;
+    return TextureCombinersHandle(c);
+}
+
+void GfxDeviceD3D11::DeleteTextureCombiners(TextureCombinersHandle& combiners)
+{
+    if (auto* c = static_cast<TextureCombinersD3D11*>(combiners.object))
+        KAVIO_DELETE(c, kMemGfxDevice);
+    combiners = TextureCombinersHandle();
+}
+
+void GfxDeviceD3D11::SetTextureCombiners(TextureCombinersHandle combiners, const PropertySheet* props)
+{
+    auto* c = static_cast<TextureCombinersD3D11*>(combiners.object);
+    if (c == nullptr)
+        return;
+    const int count = c->count < gGraphicsCaps.maxTexUnits ? c->count : gGraphicsCaps.maxTexUnits;
+    std::vector<TextureBinding> bindings(size_t(count > 0 ? count : 1));
+    std::vector<Vector4f> colors(size_t(count > 0 ? count : 1));
+    for (int i = 0; i < count; ++i)
+    {
+        PrepareTextureStageBinding(c->texEnvs[i], i, props, reinterpret_cast<uint8_t*>(&bindings[size_t(i)]));
+        colors[size_t(i)] = EvaluateTextureStageColor(c->texEnvs[i], props);
+    }
+    SetTextureCombinersOnRenderThread(c, bindings.data(), colors.data());
+}
+
+void GfxDeviceD3D11::SetTextureCombinersOnRenderThread(void* apiCombiner, const void* textureBindings,
+                                                       const Vector4f* stageColors)
+{
+    auto* c = static_cast<TextureCombinersD3D11*>(apiCombiner);
+    if (c == nullptr)
+        return;
+    const int count = c->count < gGraphicsCaps.maxTexUnits ? c->count : gGraphicsCaps.maxTexUnits;
+    m_FFState.unitCount = count;
+    const auto* bindings = static_cast<const TextureBinding*>(textureBindings);
+    for (int i = 0; i < count && i < 16; ++i)
+    {
+        if (bindings != nullptr)
+        {
+            const TextureBinding& b = bindings[i];
+            SetTexture(kShaderFragment, i, i, b.textureID, b.GetDimension(), b.mipBias);
+            if (i < 8)
+                SetTextureTransform(i, b.GetDimension(), b.GetTexGen(), b.IsIdentityMatrix(), b.matrix);
+        }
+        if (stageColors != nullptr && i < 8)
+            m_BuiltinParamValues.SetVectorParam(kShaderVecFFTextureEnvColor0 + i, stageColors[i]);
+        m_FFState.colorCombiners[i] = int(c->texEnvs[i].colorCombiner);
+        m_FFState.alphaCombiners[i] = int(c->texEnvs[i].alphaCombiner);
+    }
+    // SetTexture may have raised the count; the combiners' count holds.
+    m_FFState.unitCount = count;
+    const uint32_t keep = count >= 32 ? 0xFFFFFFFFu : (1u << count) - 1;
+    m_FFState.cubeUnits &= keep;
+    m_FFState.volumeUnits &= keep;
+    m_FFState.projectiveUnits &= keep;
+}
+
+void GfxDeviceD3D11::SetTexture(int shaderType, int unit, int samplerSlot, TextureID texture, int dimension,
+                                float mipBias)
+{
+    if (shaderType < 1 || shaderType > 5 || unit < 0 || unit >= 16)
+        return;
+    if (m_BoundTextures[shaderType][unit] == texture.m_ID && samplerSlot >= 0 && samplerSlot < 16 &&
+        m_BoundSamplers[shaderType][samplerSlot] == texture.m_ID)
+        return;
+    const RenderTargetBindingD3D11& targets = GetRenderTargetBindingD3D11();
+    const TextureID current = targets.count > 0 && targets.color[0] ? targets.color[0]->textureID : TextureID();
+    if (!m_Textures.SetTexture(shaderType, unit, samplerSlot, texture, mipBias, current))
+        return;
+    m_BoundTextures[shaderType][unit] = texture.m_ID;
+    if (samplerSlot >= 0 && samplerSlot < 16)
+        m_BoundSamplers[shaderType][samplerSlot] = texture.m_ID;
+    if (shaderType == kShaderFragment && unit < 8)
+    {
+        if (m_FFState.unitCount < unit + 1)
+            m_FFState.unitCount = unit + 1;
+        const uint32_t bit = 1u << unit;
+        m_FFState.cubeUnits = dimension == kTexDimCube ? (m_FFState.cubeUnits | bit) : (m_FFState.cubeUnits & ~bit);
+        m_FFState.volumeUnits = dimension == kTexDim3D ? (m_FFState.volumeUnits | bit) : (m_FFState.volumeUnits & ~bit);
+    }
+}
+
+void GfxDeviceD3D11::UnbindTextureEverywhere(TextureID texture)
+{
+    ID3D11DeviceContext* context = GetD3D11Context();
+    for (int t = 1; t <= 5; ++t)
+        for (int u = 0; u < 16; ++u)
+        {
+            if (m_BoundTextures[t][u] == texture.m_ID)
+            {
+                ID3D11ShaderResourceView* none = nullptr;
+                if (context != nullptr)
+                    switch (t)
+                    {
+                    case 1: context->VSSetShaderResources(uint32_t(u), 1, &none); break;
+                    case 2: context->PSSetShaderResources(uint32_t(u), 1, &none); break;
+                    case 3: context->GSSetShaderResources(uint32_t(u), 1, &none); break;
+                    case 4: context->HSSetShaderResources(uint32_t(u), 1, &none); break;
+                    default: context->DSSetShaderResources(uint32_t(u), 1, &none); break;
+                    }
+                m_BoundTextures[t][u] = -1;
+            }
+            if (m_BoundSamplers[t][u] == texture.m_ID)
+                m_BoundSamplers[t][u] = -1;
+        }
+}
+
+void GfxDeviceD3D11::BindTextureView(int shaderType, int unit, TextureID texture)
+{
+    ID3D11DeviceContext* context = GetD3D11Context();
+    if (context == nullptr || shaderType < 1 || shaderType > 5 || unit < 0 || unit >= 16)
+        return;
+    const TextureRecordD3D11* record = m_Textures.Find(texture);
+    ID3D11ShaderResourceView* view = record ? record->view : nullptr;
+    switch (shaderType)
+    {
+    case 1: context->VSSetShaderResources(uint32_t(unit), 1, &view); break;
+    case 2: context->PSSetShaderResources(uint32_t(unit), 1, &view); break;
+    case 3: context->GSSetShaderResources(uint32_t(unit), 1, &view); break;
+    case 4: context->HSSetShaderResources(uint32_t(unit), 1, &view); break;
+    default: context->DSSetShaderResources(uint32_t(unit), 1, &view); break;
+    }
+    m_BoundTextures[shaderType][unit] = 0;
+}
+
+void GfxDeviceD3D11::SetTextureParams(TextureID texture, int, int filter, int wrap, int anisoLevel, bool hasMipMap,
+                                      int)
+{
+    UnbindTextureEverywhere(texture);
+    m_Textures.SetTextureParams(texture, filter, wrap, anisoLevel, hasMipMap);
+}
+
+void GfxDeviceD3D11::SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16])
+{
+    if (unit < 0 || unit >= 8)
+        return;
+    const uint64_t shift = uint64_t(unit) * 4;
+    m_FFState.texCoordSources &= ~(uint64_t(15) << shift);
+    if (texGen != 0)
+        m_FFState.texCoordSources |= uint64_t((texGen + 7) & 15) << shift;
+    if (identity || matrix == nullptr)
+        m_TextureMatrices[unit].SetIdentity();
+    else
+        m_TextureMatrices[unit] = Matrix4x4f(matrix);
+    const uint32_t bit = 1u << unit;
+    m_FFState.projectiveUnits &= ~bit;
+    if (!identity && matrix != nullptr && dimension == kTexDim2D &&
+        (matrix[3] != 0.0f || matrix[7] != 0.0f || matrix[11] != 0.0f || matrix[15] != 1.0f))
+        m_FFState.projectiveUnits |= bit;
+}
+
+bool GfxDeviceD3D11::HasShaderBound(int shaderType) const
+{
+    return shaderType >= 0 && shaderType < 6 && m_Programs[shaderType] != nullptr;
+}
+
+void GfxDeviceD3D11::ForgetGpuProgram(GpuProgram* program)
+{
+    for (int t = 0; t < 6; ++t)
+        if (m_Programs[t] == program)
+        {
+            m_Programs[t] = nullptr;
+            m_ProgramParams[t] = nullptr;
+        }
+    DeleteGpuProgram(program);
+}
+
+void GfxDeviceD3D11::SetShadersOnRenderThread(GpuProgram* programs[kShaderTypeCount],
+                                              const GpuProgramParameters* parameters[kShaderTypeCount],
+                                              const uint8_t* parameterBuffers[kShaderTypeCount])
+{
+    for (int t = 0; t < kShaderTypeCount && t < 6; ++t)
+    {
+        m_Programs[t] = programs[t];
+        m_ProgramParams[t] = parameters[t];
+    }
+    if (m_Programs[kShaderVertex] != nullptr && m_Programs[kShaderFragment] != nullptr)
+        for (int t = 1; t < kShaderTypeCount && t < 6; ++t)
+            if (m_Programs[t] != nullptr && m_ProgramParams[t] != nullptr)
+                m_Programs[t]->ApplyGpuProgram(*m_ProgramParams[t], parameterBuffers ? parameterBuffers[t] : nullptr);
+}
+
+void GfxDeviceD3D11::DisableLights(int firstLight)
+{
+    const int maxLights = gGraphicsCaps.maxLights > 8 ? 8 : gGraphicsCaps.maxLights;
+    const int count = firstLight < maxLights ? firstLight : maxLights;
+    m_LightCount = count < 0 ? 0 : count;
+    m_FFState.lightCount = m_LightCount;
+    for (int i = m_LightCount; i < maxLights; ++i)
+    {
+        m_BuiltinParamValues.SetVectorParam(kShaderVecLightColor0 + i, Vector4f(0, 0, 0, 0));
+        m_BuiltinParamValues.SetVectorParam(kShaderVecLightPosition0 + i, Vector4f(0, 0, 1, 0));
+    }
+}
+
+void GfxDeviceD3D11::SetLight(int index, const GfxVertexLight& light)
+{
+    if (index < 0 || index >= gGraphicsCaps.maxLights || index >= 8)
+        return;
+    SetVertexLightParams(index, light);
+}
+
+void GfxDeviceD3D11::SetAmbient(const float ambient[4])
+{
+    m_BuiltinParamValues.SetVectorParam(kShaderVecLightModelAmbient, Vector4f(ambient[0], ambient[1], ambient[2], ambient[3]));
+}
+
+void GfxDeviceD3D11::EnableFog(const GfxFogParams& fog)
+{
+    m_FogParams = fog;
+    // The 9.x levels have no fog variants.
+    if (gGraphicsCaps.d3d11.featureLevel < 3)
+        m_FogParams.mode = FogMode::kFogDisabled;
+}
+
+void GfxDeviceD3D11::DisableFog()
+{
+    m_FogParams.mode = FogMode::kFogDisabled;
+    m_FogParams.density = 0.0f;
+}
+
+VBO* GfxDeviceD3D11::CreateVBO()
+{
+    return nullptr;
+}
+
+void GfxDeviceD3D11::DeleteVBO(VBO*) {}
+
+DynamicVBO& GfxDeviceD3D11::GetDynamicVBO()
+{
+    if (!m_DynamicVBO)
+        m_DynamicVBO = KAVIO_NEW(SystemDynamicVBOD3D11, kMemGfxDevice);
+    return *m_DynamicVBO;
+}
+
+RenderSurfaceHandle GfxDeviceD3D11::CreateColorSurface(TextureID texture, int width, int height, int samples, int,
+                                                       int dimension, int format, uint32_t flags)
+{
+    if (!gGraphicsCaps.hasRenderToTexture)
+        return RenderSurfaceHandle();
+    UnbindTextureEverywhere(texture);
+    return RenderSurfaceHandle(CreateColorSurfaceD3D11(texture, width, height, samples, dimension, flags, format,
+                                                       m_Textures, gGraphicsCaps.d3d11.featureLevel));
+}
+
+RenderSurfaceHandle GfxDeviceD3D11::CreateDepthSurface(TextureID texture, int width, int height, int samples,
+                                                       int dimension, int depthFormat, uint32_t flags)
+{
+    if (!gGraphicsCaps.hasRenderToTexture)
+        return RenderSurfaceHandle();
+    return RenderSurfaceHandle(CreateDepthSurfaceD3D11(texture, width, height, samples, dimension, depthFormat, flags,
+                                                       m_Textures, gGraphicsCaps.d3d11.featureLevel));
+}
+
+void GfxDeviceD3D11::DestroySurface(RenderSurfaceHandle& handle)
+{
+    auto* s = static_cast<RenderSurfaceD3D11*>(handle.object);
+    if (s == nullptr || s->backBuffer)
+        return;
+    RenderTargetBindingD3D11& b = GetRenderTargetBindingD3D11();
+    bool bound = b.depth == s;
+    for (int i = 0; i < b.count; ++i)
+        bound = bound || b.color[i] == s;
+    if (bound)
+    {
+        WarningString("RenderTexture warning: Destroying active render texture. Switching to main context.");
+        RenderSurfaceHandle color(&GetBackBufferColorSurfaceD3D11());
+        SetRenderTargets(1, &color, RenderSurfaceHandle(&GetBackBufferDepthSurfaceD3D11()), 0, -1);
+    }
+    if (s->textureID.IsValid())
+    {
+        UnbindTextureEverywhere(s->textureID);
+        m_Textures.UnregisterTexture(s->textureID);
+    }
+    ReleaseSurfaceObjects(*s);
+    delete s;
+    handle = RenderSurfaceHandle();
+}
+
+void GfxDeviceD3D11::SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
+                                      int mipLevel, int face)
+{
+    ApplyPendingSRGBWrite();
+    m_RenderTargetWidth = m_WindowWidth;
+    m_RenderTargetHeight = m_WindowHeight;
+    RenderSurfaceD3D11* colors[4] = {};
+    for (int i = 0; i < count && i < 4; ++i)
+        colors[i] = static_cast<RenderSurfaceD3D11*>(colorHandles[i].object);
+    int w = m_RenderTargetWidth, h = m_RenderTargetHeight;
+    if (SetRenderTargetsD3D11(*this, count, colors, static_cast<RenderSurfaceD3D11*>(depthHandle.object), mipLevel,
+                              face, &w, &h))
+        m_CurrentBlend = nullptr;
+    m_RenderTargetWidth = w;
+    m_RenderTargetHeight = h;
+}
+
+void GfxDeviceD3D11::ResolveDepthToTexture(RenderSurfaceHandle, RenderSurfaceHandle depthHandle)
+{
+    const RenderTargetBindingD3D11& b = GetRenderTargetBindingD3D11();
+    ID3D11DeviceContext* context = GetD3D11Context();
+    const TextureRecordD3D11* target = nullptr;
+    if (auto* depth = static_cast<RenderSurfaceD3D11*>(depthHandle.object))
+        target = m_Textures.Find(depth->textureID);
+    if (context != nullptr && b.depth != nullptr && b.depth->texture != nullptr && target != nullptr &&
+        target->texture != nullptr && target->texture != b.depth->texture)
+        context->CopyResource(target->texture, b.depth->texture);
+}
+
+RenderSurfaceHandle GfxDeviceD3D11::GetBoundColorSurface(int index) const
+{
+    const RenderTargetBindingD3D11& b = GetRenderTargetBindingD3D11();
+    return RenderSurfaceHandle(index >= 0 && index < 4 ? b.color[index] : nullptr);
+}
+
+RenderSurfaceHandle GfxDeviceD3D11::GetBoundDepthSurface() const
+{
+    return RenderSurfaceHandle(GetRenderTargetBindingD3D11().depth);
+}
+
+void GfxDeviceD3D11::UploadTexture2D(TextureID texture, int, const uint8_t*, int, int, int, int, int, uint32_t, int,
+                                     int, int)
+{
+    UnbindTextureEverywhere(texture);
+}
+
+void GfxDeviceD3D11::UploadTextureCube(TextureID texture, const uint8_t*, int, int, int, int, int, uint32_t, int)
+{
+    UnbindTextureEverywhere(texture);
+}
+
+void GfxDeviceD3D11::UploadTexture3D(TextureID texture, const uint8_t*, int, int, int, int, int, int, uint32_t)
+{
+    UnbindTextureEverywhere(texture);
+}
+
+void GfxDeviceD3D11::DeleteTexture(TextureID texture)
+{
+    UnbindTextureEverywhere(texture);
+    m_Textures.DeleteTexture(texture);
+}
+
+void* GfxDeviceD3D11::GetNativeTexturePointer(TextureID texture)
+{
+    const TextureRecordD3D11* record = m_Textures.Find(texture);
+    return record ? record->texture : nullptr;
+}
+
+void GfxDeviceD3D11::EndFrame()
+{
+    if ((m_StereoMode == 1 || m_StereoMode == 2 || m_StereoMode == 4 || m_StereoMode == 8) &&
+        m_StereoLeft.object != nullptr && m_StereoRight.object != nullptr)
+    {
+        ComposeStereo(static_cast<RenderSurfaceD3D11*>(m_StereoLeft.object),
+                      static_cast<RenderSurfaceD3D11*>(m_StereoRight.object), m_StereoMode);
+        m_StereoLeft = m_StereoRight = RenderSurfaceHandle();
+    }
+    m_InsideFrame = false;
+}
+
+void GfxDeviceD3D11::Present()
+{
+    PresentD3D11();
+}
+
+void GfxDeviceD3D11::ApplyPendingSRGBWrite()
+{
+    if (m_SRGBWrite == m_SRGBWriteApplied)
+        return;
+    m_SRGBWriteApplied = m_SRGBWrite;
+    RebindRenderTargets(*this);
+}
+
+void GfxDeviceD3D11::PrepareForDraw(bool)
+{
+    ApplyPendingSRGBWrite();
+    m_StateObjects.ApplyDepthStencilState();
+    m_StateObjects.ApplyRasterState();
+    m_ConstantBuffers.Update();
+}
+
+void GfxDeviceD3D11::SetRenderTargetSize(int width, int height)
+{
+    m_RenderTargetWidth = width;
+    m_RenderTargetHeight = height;
+}
+
+void GfxDeviceD3D11::SetWindowSize(int width, int height)
+{
+    m_WindowWidth = m_RenderTargetWidth = width;
+    m_WindowHeight = m_RenderTargetHeight = height;
+}
+
+void* GfxDeviceD3D11::GetNativeDevicePointer()
+{
+    return GetD3D11Device();
+}
