@@ -153,3 +153,298 @@ TEST_F(D3D11DeviceTest, CreationFailuresAreLoggedAndGiveNull)
     EXPECT_EQ(GetD3D11Device(), nullptr);
     EXPECT_EQ(system.journal.LiveObjects(), 0);
 }
+
+TEST_F(D3D11DeviceTest, SwapChainSampleCountsAndBackBufferViews)
+{
+    // Requested samples, the hardware's mask, the chain's count.
+    struct Case
+    {
+        int requested;
+        uint32_t mask;
+        uint32_t samples;
+    };
+    const Case cases[] = {{8, (1u << 2) | (1u << 4), 4}, {8, 0, 1}, {1, 0, 1}, {4, (1u << 4), 4}, {3, 1u << 2, 2}};
+    for (const Case& c : cases)
+        EXPECT_EQ(uint32_t(ChooseSampleCountD3D11(c.requested, int(c.mask))), c.samples) << c.requested;
+
+    system.multisampleMask = (1u << 2) | (1u << 4);
+    Create();
+    EXPECT_EQ(gGraphicsCaps.d3d11.msaaSampleMask, (1 << 2) | (1 << 4));
+    MakeSwapChain(320, 200, /*linear*/ true, /*antiAliasing*/ 8);
+    const Lines calls = Take();
+    const Lines chain = Matching(calls, "CreateSwapChain");
+    ASSERT_EQ(chain.size(), 1u);
+    EXPECT_EQ(chain[0], "CreateSwapChain 320x200 refresh 60/1 format 29 samples 4 usage 0x30 buffers 1 windowed 1 effect 0 flags 2");
+    // Linear: the primary view in sRGB (29), the secondary linear (28), both multisampled (6).
+    const Lines views = Matching(calls, "CreateRenderTargetView");
+    ASSERT_EQ(views.size(), 2u);
+    EXPECT_NE(views[0].find("format 29 dimension 6"), std::string::npos) << views[0];
+    EXPECT_NE(views[1].find("format 28 dimension 6"), std::string::npos) << views[1];
+    EXPECT_EQ(Matching(calls, "MakeWindowAssociation"), Lines{"MakeWindowAssociation 3"});
+    const RenderSurfaceD3D11& color = GetBackBufferColorSurfaceD3D11();
+    EXPECT_EQ(color.targetViews[0].view->GetDebugName(), "SwapChain-BackBuffer-RTV-320x200");
+    EXPECT_EQ(color.targetViews[1].view->GetDebugName(), "SwapChain-BackBuffer-RTVSec-320x200");
+    EXPECT_EQ(color.targetViews[1].key, 8);
+    EXPECT_EQ(device->GetRenderTargetWidth(), 320);
+
+    // Gamma after a resize: 28 then 29; the same sample count keeps the chain.
+    ResizeSwapChain(*device, 640, 480, false);
+    const Lines resized = Take();
+    EXPECT_EQ(Matching(resized, "ResizeBuffers"), Lines{"ResizeBuffers 1 640x480 format 28 flags 2"});
+    const Lines views2 = Matching(resized, "CreateRenderTargetView");
+    ASSERT_EQ(views2.size(), 2u);
+    EXPECT_NE(views2[0].find("format 28 dimension 6"), std::string::npos) << views2[0];
+    EXPECT_NE(views2[1].find("format 29 dimension 6"), std::string::npos) << views2[1];
+    EXPECT_EQ(device->GetRenderTargetWidth(), 640);
+    device->Present();
+    EXPECT_EQ(Take(), Lines{"Present 0 0"});
+}
+
+TEST_F(D3D11DeviceTest, SideBySideEyesComposeIntoTheBackBuffer)
+{
+    g_DeviceOptions = {"sideBySideStereo"};
+    Create();
+    EXPECT_EQ(device->GetStereoMode(), 2);
+    MakeSwapChain(64, 16);
+    RenderSurfaceHandle left = device->CreateColorSurface(TextureID(40), 32, 16, 1, 1, 2, 0, 0);
+    RenderSurfaceHandle right = device->CreateColorSurface(TextureID(41), 32, 16, 1, 1, 2, 0, 0);
+    ASSERT_NE(left.object, nullptr);
+    ASSERT_NE(right.object, nullptr);
+    const float red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 1};
+    RenderSurfaceHandle none;
+    device->SetRenderTargets(1, &left, none, 0, -1);
+    device->Clear(1, red, 1.0f, 0);
+    device->SetRenderTargets(1, &right, none, 0, -1);
+    device->Clear(1, blue, 1.0f, 0);
+    device->SetStereoEyeSurfaces(left, right);
+    device->BeginFrame();
+    device->EndFrame();
+    auto* back = static_cast<ID3D11Texture2D*>(GetBackBufferColorSurfaceD3D11().texture);
+    ASSERT_NE(back, nullptr);
+    const uint32_t kRed = 0xFF0000FFu, kBlue = 0xFFFF0000u;
+    EXPECT_EQ(back->ReadTexel(0, 0, 0), kRed);
+    EXPECT_EQ(back->ReadTexel(0, 31, 15), kRed);
+    EXPECT_EQ(back->ReadTexel(0, 32, 0), kBlue); // x = the left eye's width
+    EXPECT_EQ(back->ReadTexel(0, 63, 15), kBlue);
+    // The eyes are used once.
+    EXPECT_EQ(device->GetStereoEyeSurface(0).object, nullptr);
+    device->DestroySurface(left);
+    device->DestroySurface(right);
+}
+
+TEST_F(D3D11DeviceTest, StereoModeFollowsTheCapabilityAndOptions)
+{
+    struct Case
+    {
+        Lines options;
+        int mode;
+    };
+    // The layer's adapters have no native stereo (bit 0); 2, 4, 8 are offered.
+    const Case cases[] = {{{}, 0},
+                          {{"sideBySideStereo"}, 2},
+                          {{"topBottomStereo"}, 4},
+                          {{"sideBySideStereo", "framePackStereo"}, 8}};
+    for (const Case& c : cases)
+    {
+        g_DeviceOptions = c.options;
+        Create();
+        EXPECT_EQ(device->GetStereoMode(), c.mode);
+        KAVIO_DELETE(device, kMemGfxDevice);
+        device = nullptr;
+    }
+}
+
+namespace
+{
+// A 2D texture registered under an id, as the uploads make them.
+void AddTexture(GfxDeviceD3D11& device, int id)
+{
+    ID3D11Device* d3d = GetD3D11Device();
+    D3D11_TEXTURE2D_DESC t = {4, 4, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT,
+                              D3D11_BIND_SHADER_RESOURCE, 0, 0};
+    ID3D11Texture2D* texture = nullptr;
+    d3d->CreateTexture2D(&t, nullptr, &texture);
+    ID3D11ShaderResourceView* view = nullptr;
+    d3d->CreateShaderResourceView(texture, nullptr, &view);
+    device.GetTextures().RegisterTexture(TextureID(id), texture, view, nullptr, false);
+    view->Release();
+    texture->Release();
+}
+} // namespace
+
+TEST_F(D3D11DeviceTest, SetTextureCachesByUnitAndSamplerAndFeedsTheFixedFunctionMasks)
+{
+    Create();
+    AddTexture(*device, 20);
+    AddTexture(*device, 21);
+    Take();
+    // The same texture again binds nothing; a negative sampler unit always binds.
+    device->SetTexture(kShaderFragment, 0, 0, TextureID(20), kTexDim2D, 0);
+    EXPECT_EQ(Matching(Take(), "PSSet").size(), 2u); // the view and the sampler
+    device->SetTexture(kShaderFragment, 0, 0, TextureID(20), kTexDim2D, 0);
+    EXPECT_TRUE(Take().empty());
+    for (int i = 0; i < 2; ++i)
+    {
+        device->SetTexture(kShaderVertex, 1, -1, TextureID(21), kTexDim2D, 0);
+        EXPECT_EQ(Take(), Lines{"VSSetShaderResources 1 #" + std::to_string(GetD3D11Context()->GetShaderResource(kD3D11StageVertex, 1)->GetID())});
+    }
+    // An id without a record leaves the caches alone.
+    device->SetTexture(kShaderFragment, 2, 2, TextureID(99), kTexDim2D, 0);
+    EXPECT_TRUE(Take().empty());
+    EXPECT_EQ(device->GetTextureCache(kShaderFragment, 2), -1);
+
+    // Cube on pixel unit 3: its cube bit, no volume bit, four units; unit 9 changes neither.
+    device->SetTexture(kShaderFragment, 3, 3, TextureID(20), kTexDimCube, 0);
+    EXPECT_EQ(device->GetFixedFunctionState().cubeUnits, 1u << 3);
+    EXPECT_EQ(device->GetFixedFunctionState().volumeUnits, 0u);
+    EXPECT_EQ(device->GetFixedFunctionState().unitCount, 4);
+    device->SetTexture(kShaderFragment, 9, 9, TextureID(21), kTexDim3D, 0);
+    EXPECT_EQ(device->GetFixedFunctionState().volumeUnits, 0u);
+    EXPECT_EQ(device->GetFixedFunctionState().unitCount, 4);
+    device->SetTexture(kShaderFragment, 3, 3, TextureID(21), kTexDim3D, 0);
+    EXPECT_EQ(device->GetFixedFunctionState().cubeUnits, 0u);
+    EXPECT_EQ(device->GetFixedFunctionState().volumeUnits, 1u << 3);
+    Take();
+
+    // Unbinding before an upload: a null view where the id was, and the next set binds again.
+    device->UploadTexture2D(TextureID(20), 2, nullptr, 0, 4, 4, 4, 1, 0, 0, 0, 0);
+    EXPECT_EQ(Take(), Lines{"PSSetShaderResources 0 #0"});
+    device->SetTexture(kShaderFragment, 0, 0, TextureID(20), kTexDim2D, 0);
+    EXPECT_EQ(Matching(Take(), "PSSetShaderResources").size(), 1u);
+}
+
+TEST_F(D3D11DeviceTest, CoreSettersTable)
+{
+    Create();
+    Take();
+    // Scissor (10, 20, 30, 40) as left, top, right, bottom.
+    device->SetScissorRect(10, 20, 30, 40);
+    EXPECT_EQ(Take(), Lines{"RSSetScissorRects 10 20 40 60"});
+    EXPECT_TRUE(device->IsScissorEnabled());
+    int rect[4];
+    device->GetScissorRect(rect);
+    EXPECT_EQ(std::vector<int>(rect, rect + 4), (std::vector<int>{10, 20, 30, 40}));
+    device->SetViewport(1, 2, 300, 400);
+    EXPECT_EQ(Take(), Lines{"RSSetViewports 1 2 300 400 0 1"});
+
+    // 20 lights as the maximum of 8; the unused ones dark and pointing down z.
+    gGraphicsCaps.maxLights = 8;
+    device->DisableLights(20);
+    EXPECT_EQ(device->GetFixedFunctionState().lightCount, 8);
+    device->DisableLights(3);
+    EXPECT_EQ(device->GetFixedFunctionState().lightCount, 3);
+    const Vector4f& pos = device->GetBuiltinParamValues().GetVectorParam(kShaderVecLightPosition0 + 5);
+    EXPECT_EQ(std::vector<float>({pos.x, pos.y, pos.z, pos.w}), (std::vector<float>{0, 0, 1, 0}));
+
+    // Material: shininess clamped to [0, 1] then x 128 in the specular w.
+    const float a[4] = {0.1f, 0.2f, 0.3f, 0.4f}, d[4] = {0.5f, 0.6f, 0.7f, 0.8f}, s[4] = {1, 1, 1, 0}, e[4] = {0, 0, 0, 0};
+    device->SetMaterial(a, d, s, e, 2.0f);
+    EXPECT_EQ(device->GetBuiltinParamValues().GetVectorParam(kShaderVecFFMatEmission + 3).w, 128.0f);
+    EXPECT_EQ(device->GetBuiltinParamValues().GetVectorParam(kShaderVecFFMatEmission + 1).w, 1.0f);
+    EXPECT_EQ(device->GetBuiltinParamValues().GetVectorParam(kShaderVecFFMatEmission + 2).w, 0.8f);
+
+    // Lighting flags: separate specular only with lighting.
+    device->SetFFLighting(false, true, 2);
+    EXPECT_EQ(device->GetFixedFunctionState().separateSpecular, 0);
+    EXPECT_EQ(device->GetFixedFunctionState().colorMaterial, 2);
+    device->SetFFLighting(true, true, 0);
+    EXPECT_EQ(device->GetFixedFunctionState().separateSpecular, 1);
+
+    // Texture transforms: generation mode + 7 in the unit's nibble; the
+    // projective bit only for a non-identity 2D matrix whose bottom row is not (0, 0, 0, 1).
+    float projective[16] = {1, 0, 0, 0.5f, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    device->SetTextureTransform(2, kTexDim2D, 0, true, projective);
+    EXPECT_EQ(device->GetFixedFunctionState().projectiveUnits, 0u);
+    device->SetTextureTransform(2, kTexDim2D, 3, false, projective);
+    EXPECT_EQ(device->GetFixedFunctionState().projectiveUnits, 1u << 2);
+    EXPECT_EQ(device->GetFixedFunctionState().texCoordSources, uint64_t(10) << 8);
+    device->SetTextureTransform(2, kTexDim3D, 0, false, projective);
+    EXPECT_EQ(device->GetFixedFunctionState().projectiveUnits, 0u);
+    EXPECT_EQ(device->GetFixedFunctionState().texCoordSources, 0u);
+    EXPECT_EQ(device->GetTextureMatrix(2).GetPtr()[3], 0.5f);
+
+    // The alpha reference in all four components; the record's test in the key.
+    GfxBlendState blend;
+    blend.alphaTest = kFuncGreater;
+    device->SetBlendState(device->CreateBlendState(blend), 0.25f);
+    const Vector4f& ref = device->GetBuiltinParamValues().GetVectorParam(kShaderVecFFAlphaTestRef);
+    EXPECT_EQ(std::vector<float>({ref.x, ref.y, ref.z, ref.w}), (std::vector<float>{0.25f, 0.25f, 0.25f, 0.25f}));
+    EXPECT_EQ(device->GetFixedFunctionState().alphaTest, int(kFuncGreater));
+    const Lines blendCalls = Take();
+    ASSERT_EQ(Matching(blendCalls, "OMSetBlendState").size(), 1u);
+    EXPECT_NE(Matching(blendCalls, "OMSetBlendState")[0].find("factor none mask 0xffffffff"), std::string::npos);
+    device->SetBlendState(device->CreateBlendState(blend), 0.5f);
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(D3D11DeviceTest, FogIsOffAtLevel9AndInvalidationReappliesDepthStencil)
+{
+    g_DeviceOptions = {"force-feature-level-9-3"};
+    system.maxFeatureLevel = D3D_FEATURE_LEVEL_9_3;
+    Create();
+    GfxFogParams fog;
+    fog.mode = FogMode::kFogLinear;
+    fog.start = 2;
+    fog.end = 12;
+    fog.density = 0.5f;
+    fog.color = ColorRGBA(0.5f, 0.25f, 1, 1);
+    device->EnableFog(fog);
+    EXPECT_EQ(device->GetFogParams().mode, FogMode::kFogDisabled);
+    EXPECT_EQ(device->GetFogParams().end, 12.0f);
+    EXPECT_EQ(device->GetFogParams().color.g, 0.25f);
+    device->DisableFog();
+    EXPECT_EQ(device->GetFogParams().density, 0.0f);
+
+    // Depth bias 5 at 9.3: none in the rasterizer object, the slope kept.
+    GfxRasterState raster;
+    raster.depthBias = 5;
+    raster.slopeScaledDepthBias = 1.5f;
+    device->SetRasterState(device->CreateRasterState(raster));
+    GfxStencilState stencil;
+    stencil.stencilEnable = 1;
+    const DeviceStencilState* s = device->CreateStencilState(stencil);
+    device->SetStencilState(s, 3);
+    device->PrepareForDraw(false);
+    const Lines first = Take();
+    EXPECT_EQ(Matching(first, "CreateRasterizerState").size(), 1u);
+    EXPECT_NE(Matching(first, "CreateRasterizerState")[0].find("bias 0 clamp 0 slope 1.5"), std::string::npos);
+    const Lines applied = Matching(first, "OMSetDepthStencilState");
+    ASSERT_EQ(applied.size(), 1u);
+    device->PrepareForDraw(false);
+    EXPECT_TRUE(Matching(Take(), "OMSet").empty());
+    // After invalidation the same state and reference reach the context again.
+    device->InvalidateState();
+    EXPECT_EQ(Take(), (Lines{"VSSetShader #0", "PSSetShader #0", "GSSetShader #0", "HSSetShader #0", "DSSetShader #0"}));
+    device->SetStencilState(s, 3);
+    device->SetRasterState(device->CreateRasterState(raster));
+    device->PrepareForDraw(false);
+    const Lines again = Take();
+    EXPECT_EQ(Matching(again, "OMSetDepthStencilState"), applied);
+    EXPECT_EQ(Matching(again, "RSSetState").size(), 1u);
+    EXPECT_TRUE(Matching(again, "Create").empty()); // the objects are cached
+}
+
+TEST_F(D3D11DeviceTest, FixedFunctionKeyOrderIgnoresCombinersAboveTheUnitCount)
+{
+    FixedFunctionStateD3D11 a, b;
+    a.unitCount = b.unitCount = 1;
+    a.colorCombiners[0] = b.colorCombiners[0] = 0x01010000;
+    a.colorCombiners[3] = 7; // above the unit count
+    const FixedFunctionStateLessD3D11 less;
+    EXPECT_FALSE(less(a, b));
+    EXPECT_FALSE(less(b, a));
+    b.alphaCombiners[0] = 5;
+    EXPECT_TRUE(less(a, b) != less(b, a));
+    // Lighting decides before everything else.
+    FixedFunctionStateD3D11 lit;
+    lit.lighting = 1;
+    FixedFunctionStateD3D11 many;
+    many.unitCount = 8;
+    EXPECT_TRUE(less(many, lit));
+    // Invalidation's state: combiners zero, no vertex colour.
+    FixedFunctionStateD3D11 reset;
+    reset.Reset();
+    EXPECT_EQ(reset.colorCombiners[15], 0);
+    EXPECT_EQ(reset.noVertexColor, 1);
+    EXPECT_EQ(FixedFunctionStateD3D11().alphaCombiners[0], -1);
+}
