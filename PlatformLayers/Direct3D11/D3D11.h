@@ -250,6 +250,9 @@ private:
     D3D11_SAMPLER_DESC m_Desc;
 };
 
+// The layer's check of a shader container (as shader creation runs it).
+bool IsValidShaderContainer(const void* bytecode, size_t size);
+
 // Shader objects of the five stages.
 class ID3D11ShaderBase : public ID3D11DeviceChild
 {
@@ -522,6 +525,13 @@ public:
     HRESULT CreateShaderResourceView(ID3D11Resource* resource, const D3D11_SHADER_RESOURCE_VIEW_DESC* desc,
                                      ID3D11ShaderResourceView** view);
     HRESULT CreateSamplerState(const D3D11_SAMPLER_DESC* desc, ID3D11SamplerState** state);
+    // Refused (E_INVALIDARG) unless the container is whole: its magic, total
+    // size, chunk table and checksum.
+    HRESULT CreateVertexShader(const void* bytecode, size_t size, void* linkage, ID3D11VertexShader** shader);
+    HRESULT CreatePixelShader(const void* bytecode, size_t size, void* linkage, ID3D11PixelShader** shader);
+    HRESULT CreateGeometryShader(const void* bytecode, size_t size, void* linkage, ID3D11GeometryShader** shader);
+    HRESULT CreateHullShader(const void* bytecode, size_t size, void* linkage, ID3D11HullShader** shader);
+    HRESULT CreateDomainShader(const void* bytecode, size_t size, void* linkage, ID3D11DomainShader** shader);
     // Levels of quality for a sample count: 1 when the model's mask has the
     // count's bit (count 1 always), else 0.
     HRESULT CheckMultisampleQualityLevels(DXGI_FORMAT format, uint32_t sampleCount, uint32_t* levels);

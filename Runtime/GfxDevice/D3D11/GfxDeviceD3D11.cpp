@@ -1,10 +1,13 @@
 #include "Runtime/GfxDevice/D3D11/GfxDeviceD3D11.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/D3D11/D3D11Context.h"
+#include "Runtime/GfxDevice/D3D11/DXBCContainer.h"
+#include "Runtime/GfxDevice/D3D11/ShadersD3D11.h"
 #include "Runtime/GfxDevice/D3D11/GraphicsCapsD3D11.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -134,6 +137,7 @@ void GfxDeviceD3D11::InvalidateState()
     {
         m_Programs[t] = nullptr;
         m_ProgramParams[t] = nullptr;
+        m_BoundShaders[t] = nullptr;
         for (int u = 0; u < 16; ++u)
             m_BoundTextures[t][u] = m_BoundSamplers[t][u] = -1;
     }
@@ -757,11 +761,180 @@ void GfxDeviceD3D11::ApplyPendingSRGBWrite()
     RebindRenderTargets(*this);
 }
 
+int GfxDeviceD3D11::RegisterInputSignature(const void* container, size_t size)
+{
+    const uint8_t* chunk = FindChunk(container, size, kFourCCInputSignature);
+    if (chunk == nullptr)
+        return 0;
+    // A one-chunk container of the signature, compared by content.
+    std::vector<uint8_t> signature;
+    BuildContainer(&chunk, 1, signature);
+    for (size_t i = 0; i < m_InputSignatures.size(); ++i)
+        if (m_InputSignatures[i] == signature)
+            return int(i) + 1;
+    m_InputSignatures.push_back(std::move(signature));
+    return int(m_InputSignatures.size());
+}
+
+Vector4f GfxDeviceD3D11::ComputeFogParams(const GfxFogParams& fog)
+{
+    const float d = fog.density;
+    float z = 0, w = 0;
+    if (fog.mode == FogMode::kFogLinear)
+    {
+        const float range = fog.end - fog.start;
+        const float s = std::fabs(range) > 0.0001f ? 1.0f / range : 0.0f;
+        z = -s;
+        w = fog.end * s;
+    }
+    return Vector4f(d * 1.2011224f, d * 1.442695f, z, w);
+}
+
+void GfxDeviceD3D11::WriteBuiltinMatrices()
+{
+    const BuiltinShaderParamIndices* tables[6] = {};
+    bool used[kShaderInstanceParamCount] = {};
+    for (int t = 1; t < 6; ++t)
+    {
+        tables[t] = GetBuiltinParamIndices(t);
+        for (int i = 0; i < kShaderInstanceParamCount; ++i)
+            used[i] = used[i] || tables[t]->mat[i].IsUsed();
+    }
+    const Matrix4x4f& view = m_BuiltinParamValues.GetMatrixParam(kShaderMatView);
+    const Matrix4x4f worldView = view * m_World;
+    auto write = [&](int entry, const float* value, int bytes) {
+        for (int t = 1; t < 6; ++t)
+        {
+            const BuiltinShaderParamIndices::MatrixParamData& e = tables[t]->mat[entry];
+            if (e.IsUsed())
+                m_ConstantBuffers.SetConstantByName(e.cbID, e.gpuIndex, value, bytes);
+        }
+    };
+    if (used[kShaderMatMVP])
+    {
+        const Matrix4x4f mvp = m_BuiltinParamValues.GetMatrixParam(kShaderMatProj) * worldView;
+        write(kShaderMatMVP, mvp.GetPtr(), 64);
+    }
+    if (used[kShaderMatMV])
+        write(kShaderMatMV, worldView.GetPtr(), 64);
+    if (used[kShaderMatTransMV])
+    {
+        Matrix4x4f m = worldView;
+        m.Transpose();
+        write(kShaderMatTransMV, m.GetPtr(), 64);
+    }
+    if (used[kShaderMatInvTransMV])
+    {
+        Matrix4x4f m = worldView;
+        m.Invert_Full();
+        const float* w = m_World.GetPtr();
+        const float scale = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+        float* p = m.GetPtr();
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 3; ++r)
+                p[c * 4 + r] *= scale;
+        m.Transpose();
+        write(kShaderMatInvTransMV, m.GetPtr(), 64);
+    }
+    if (used[kShaderMatWorld])
+        write(kShaderMatWorld, m_World.GetPtr(), 64);
+    if (used[kShaderMatWorldInverse])
+    {
+        Matrix4x4f m = m_World;
+        const float s = m_BuiltinParamValues.GetInstanceVectorParam().w;
+        float* p = m.GetPtr();
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 3; ++r)
+                p[c * 4 + r] *= s;
+        m.Invert_Full();
+        write(kShaderMatWorldInverse, m.GetPtr(), 64);
+    }
+    // The scale vector: its column count of floats.
+    const BuiltinShaderParamIndices::MatrixParamData* scale = nullptr;
+    for (int t = 1; t < 6; ++t)
+    {
+        scale = &tables[t]->mat[kShaderInstanceMatrixCount];
+        if (scale->IsUsed())
+            m_ConstantBuffers.SetConstantByName(scale->cbID, scale->gpuIndex,
+                                                m_BuiltinParamValues.GetInstanceVectorParam().GetPtr(),
+                                                4 * (scale->cols ? scale->cols : 4));
+    }
+    // Texture matrices: the vertex stage only.
+    for (int u = 0; u < 8; ++u)
+    {
+        const BuiltinShaderParamIndices::MatrixParamData& e = tables[kShaderVertex]->mat[kShaderMatTexture0 + u];
+        if (e.IsUsed())
+            m_ConstantBuffers.SetConstantByName(e.cbID, e.gpuIndex, m_TextureMatrices[u].GetPtr(), 64);
+    }
+}
+
 void GfxDeviceD3D11::PrepareForDraw(bool)
 {
     ApplyPendingSRGBWrite();
     m_StateObjects.ApplyDepthStencilState();
     m_StateObjects.ApplyRasterState();
+    m_MatrixDirty = 0;
+    int fogMode = int(m_FogParams.mode);
+    if (fogMode < 0)
+        fogMode = 0;
+    const Vector4f fogParams = ComputeFogParams(m_FogParams);
+    const Vector4f fogColor(m_FogParams.color.r, m_FogParams.color.g, m_FogParams.color.b, m_FogParams.color.a);
+    if (fogMode != 0)
+    {
+        m_BuiltinParamValues.SetVectorParam(kShaderVecFFFogParams, fogParams);
+        m_BuiltinParamValues.SetVectorParam(kShaderVecFFFogColor, fogColor);
+    }
+    for (int t = 1; t < 6; ++t)
+        SetBuiltinParamIndices(t, nullptr);
+    ID3D11DeviceChild* chosen[6] = {};
+    if (m_Programs[kShaderVertex] != nullptr && m_Programs[kShaderFragment] != nullptr)
+    {
+        const bool domain = m_Programs[kShaderDomain] != nullptr;
+        for (int t = 1; t < 6; ++t)
+        {
+            auto* program = dynamic_cast<ShaderD3D11*>(m_Programs[t]);
+            if (program == nullptr)
+                continue;
+            if (m_ProgramParams[t] != nullptr)
+                SetBuiltinParamIndices(t, &m_ProgramParams[t]->GetBuiltinParams());
+            bool failed = false;
+            chosen[t] = program->GetShaderForFog(fogMode, domain, failed);
+            if (failed)
+            {
+                // Fog stays off until the next EnableFog.
+                fogMode = 0;
+                m_FogParams.mode = FogMode::kFogDisabled;
+            }
+        }
+        if (fogMode >= 1)
+        {
+            const int index = m_ConstantBuffers.SetBinding(m_FogConstantBuffer, kShaderFragment, 11, 32);
+            m_ConstantBuffers.SetConstant(index, 0, fogColor.GetPtr(), 16);
+            m_ConstantBuffers.SetConstant(index, 16, fogParams.GetPtr(), 16);
+        }
+    }
+    else
+    {
+        // Fixed function: the generated pair for the state (none is made
+        // on this device yet: the stages are unbound).
+        m_FFState.fogMode = fogMode;
+    }
+    ID3D11DeviceContext* context = GetD3D11Context();
+    for (int t = 1; t < 6 && context != nullptr; ++t)
+    {
+        if (chosen[t] == m_BoundShaders[t])
+            continue;
+        switch (t)
+        {
+        case 1: context->VSSetShader(static_cast<ID3D11VertexShader*>(chosen[t]), nullptr, 0); break;
+        case 2: context->PSSetShader(static_cast<ID3D11PixelShader*>(chosen[t]), nullptr, 0); break;
+        case 3: context->GSSetShader(static_cast<ID3D11GeometryShader*>(chosen[t]), nullptr, 0); break;
+        case 4: context->HSSetShader(static_cast<ID3D11HullShader*>(chosen[t]), nullptr, 0); break;
+        default: context->DSSetShader(static_cast<ID3D11DomainShader*>(chosen[t]), nullptr, 0); break;
+        }
+        m_BoundShaders[t] = chosen[t];
+    }
+    WriteBuiltinMatrices();
     m_ConstantBuffers.Update();
 }
 

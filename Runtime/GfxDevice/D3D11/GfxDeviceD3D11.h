@@ -164,9 +164,18 @@ public:
     int GetTextureCache(int shaderType, int unit) const { return m_BoundTextures[shaderType][unit]; }
     int GetSamplerCache(int shaderType, int unit) const { return m_BoundSamplers[shaderType][unit]; }
     uint32_t GetMatrixDirtyMask() const { return m_MatrixDirty; }
+    // Vertex-shader input signatures: equal "ISGN" chunks share one id
+    // (from 1); 0 when the container has none.
+    int RegisterInputSignature(const void* container, size_t size);
+    void SetCurrentInputSignature(int id) { m_CurrentInputSignature = id; }
+    int GetCurrentInputSignature() const { return m_CurrentInputSignature; }
+    // The fog parameters the fixed-function shaders and patched programs read.
+    static Vector4f ComputeFogParams(const GfxFogParams& fog);
+    ID3D11DeviceChild* GetBoundShader(int shaderType) const { return m_BoundShaders[shaderType]; }
 
 private:
     void UpdateRasterFlags();
+    void WriteBuiltinMatrices();
 
     ConstantBuffersD3D11 m_ConstantBuffers;
     StateObjectsD3D11 m_StateObjects;
@@ -196,6 +205,9 @@ private:
     int m_WindowWidth = 0, m_WindowHeight = 0;
     int m_LightCount = 0;
     int m_FogConstantBuffer = -1;
+    std::vector<std::vector<uint8_t>> m_InputSignatures;
+    int m_CurrentInputSignature = 0;
+    ID3D11DeviceChild* m_BoundShaders[6] = {};
 };
 
 GfxDeviceD3D11* GetRealGfxDeviceD3D11();

@@ -12,6 +12,11 @@
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/D3D11/D3D11Context.h"
+#include "Runtime/GfxDevice/D3D11/DXBCContainer.h"
+#include "Runtime/GfxDevice/D3D11/ShaderBytecodeBuilder.h"
+#include "Runtime/GfxDevice/D3D11/ShadersD3D11.h"
+#include "Runtime/Shaders/ShaderPropertyName.h"
+#include "Runtime/Shaders/SheetPropertyAccess.h"
 #include "Runtime/GfxDevice/D3D11/GfxDeviceD3D11.h"
 #include "Runtime/GfxDevice/D3D11/GfxDeviceD3D11Creation.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -447,4 +452,264 @@ TEST_F(D3D11DeviceTest, FixedFunctionKeyOrderIgnoresCombinersAboveTheUnitCount)
     EXPECT_EQ(reset.colorCombiners[15], 0);
     EXPECT_EQ(reset.noVertexColor, 1);
     EXPECT_EQ(FixedFunctionStateD3D11().alphaCombiners[0], -1);
+}
+
+namespace
+{
+std::vector<uint8_t> FinishProgram(ShaderBytecodeBuilder* b)
+{
+    size_t size = 0;
+    uint8_t* bytes = FinishContainer(b, size);
+    std::vector<uint8_t> v(bytes, bytes + size);
+    std::free(bytes);
+    DestroyBuilder(b);
+    return v;
+}
+
+// o0 = v0 (position), o1 = v1 (colour).
+std::vector<uint8_t> VertexProgram()
+{
+    ShaderBytecodeBuilder* b = CreateBuilder(4, 0, kShaderProgramVertex);
+    DeclareConstantBuffer(b, 0, 4);
+    AddInput(b, "POSITION", 0, 0, 0xF);
+    AddOutput(b, "SV_POSITION", 0, 0, 0xF);
+    BeginInstruction(b, 54, false);
+    AddDestination(b, 'o', 0, 0xF);
+    AddSource(b, 'v', 0, 0xE4, false);
+    BeginInstruction2(b, TranslateOpcode(54), false, 0);
+    AddDestination2(b, 'o', 0, 0xF);
+    AddSource2(b, 'v', 0, 0xE4, false);
+    BeginInstruction(b, 62, false);
+    BeginInstruction2(b, TranslateOpcode(62), false, 0);
+    return FinishProgram(b);
+}
+
+// o0 = cb[slot][0].
+std::vector<uint8_t> PixelProgram(int slot = 0)
+{
+    ShaderBytecodeBuilder* p = CreateBuilder(4, 0, kShaderProgramPixel);
+    DeclareConstantBuffer(p, slot, 1);
+    AddOutput(p, "SV_Target", 0, 0, 0xF);
+    BeginInstruction(p, 54, false);
+    AddDestination(p, 'o', 0, 0xF);
+    AddSource(p, 'c', slot << 16, 0xE4, false);
+    BeginInstruction2(p, TranslateOpcode(54), false, 0);
+    AddDestination2(p, 'o', 0, 0xF);
+    AddSource2(p, 'c', slot << 16, 0xE4, false);
+    BeginInstruction(p, 62, false);
+    BeginInstruction2(p, TranslateOpcode(62), false, 0);
+    return FinishProgram(p);
+}
+
+std::vector<float> Floats(const std::vector<uint8_t>& bytes, size_t offset, size_t count)
+{
+    std::vector<float> f(count);
+    std::memcpy(f.data(), bytes.data() + offset, 4 * count);
+    return f;
+}
+} // namespace
+
+TEST_F(D3D11DeviceTest, ProgramsAreMadeFromTheirTextAndRefusedContainersLogged)
+{
+    Create();
+    const std::string vsText = EncodeProgramText("vs_4_0\n", VertexProgram());
+    VertexShaderD3D11 vs(vsText.c_str());
+    EXPECT_EQ(vs.GetLevel(), 4);
+    ASSERT_NE(vs.GetVariant(0), nullptr);
+    EXPECT_TRUE(vs.IsSupported());
+    EXPECT_EQ(vs.GetVariant(0)->GetDebugName(), "VS-" + std::to_string(vsText.size()));
+    EXPECT_EQ(vs.GetInputSignature(), 1);
+    // An equal input signature shares the id.
+    VertexShaderD3D11 again(vsText.c_str());
+    EXPECT_EQ(again.GetInputSignature(), 1);
+
+    // Geometry and hull programs answer their base object for every mode.
+    const std::string gsText = EncodeProgramText("gs_4_0\n", VertexProgram());
+    GeometryShaderD3D11 gs(gsText.c_str());
+    HullShaderD3D11 hs(EncodeProgramText("hs_5_0\n", VertexProgram()).c_str());
+    for (int mode = 0; mode <= 3; ++mode)
+    {
+        bool failed = true;
+        EXPECT_EQ(gs.GetShaderForFog(mode, false, failed), gs.GetVariant(0));
+        EXPECT_FALSE(failed);
+        EXPECT_EQ(hs.GetShaderForFog(mode, true, failed), hs.GetVariant(0));
+    }
+
+    // A damaged checksum: the layer refuses the container.
+    std::vector<uint8_t> damaged = PixelProgram();
+    damaged[4] ^= 1;
+    const std::string badText = EncodeProgramText("ps_4_0\n", damaged);
+    GfxLog::Plain();
+    GfxLog::Listen();
+    PixelShaderD3D11 bad(badText.c_str());
+    EXPECT_FALSE(bad.IsSupported());
+    EXPECT_EQ(bad.GetVariant(0), nullptr);
+    EXPECT_EQ(GfxLog::Plain(), "D3D shader create error for shader " + badText + "\n");
+}
+
+TEST_F(D3D11DeviceTest, FogParametersFromTheFogRecord)
+{
+    struct Case
+    {
+        FogMode mode;
+        float start, end, density;
+        Vector4f expected;
+    };
+    const float d = 0.5f;
+    const Case cases[] = {
+        {FogMode::kFogLinear, 2, 12, d, Vector4f(d * 1.2011224f, d * 1.442695f, -0.1f, 1.2f)},
+        {FogMode::kFogLinear, 5, 5, d, Vector4f(d * 1.2011224f, d * 1.442695f, 0, 0)},
+        {FogMode::kFogExp, 2, 12, d, Vector4f(d * 1.2011224f, d * 1.442695f, 0, 0)},
+        {FogMode::kFogExp2, 2, 12, d, Vector4f(d * 1.2011224f, d * 1.442695f, 0, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        GfxFogParams fog;
+        fog.mode = c.mode;
+        fog.start = c.start;
+        fog.end = c.end;
+        fog.density = c.density;
+        const Vector4f v = GfxDeviceD3D11::ComputeFogParams(fog);
+        EXPECT_FLOAT_EQ(v.x, c.expected.x);
+        EXPECT_FLOAT_EQ(v.y, c.expected.y);
+        EXPECT_NEAR(v.z, c.expected.z, 1e-7);
+        EXPECT_NEAR(v.w, c.expected.w, 1e-6);
+    }
+}
+
+TEST_F(D3D11DeviceTest, FoggedDrawBindsPatchedProgramsAndTheFogBufferAtPixelSlot11)
+{
+    Create();
+    VertexShaderD3D11 vs(EncodeProgramText("vs_4_0\n", VertexProgram()).c_str());
+    PixelShaderD3D11 ps(EncodeProgramText("ps_4_0\n", PixelProgram()).c_str());
+    GpuProgram* programs[kShaderTypeCount] = {};
+    const GpuProgramParameters* params[kShaderTypeCount] = {};
+    programs[kShaderVertex] = &vs;
+    programs[kShaderFragment] = &ps;
+    device->SetShadersOnRenderThread(programs, params, nullptr);
+    GfxFogParams fog;
+    fog.mode = FogMode::kFogLinear;
+    fog.start = 2;
+    fog.end = 12;
+    fog.density = 0.5f;
+    fog.color = ColorRGBA(0.25f, 0.5f, 0.75f, 1);
+    device->EnableFog(fog);
+    Take();
+    device->PrepareForDraw(false);
+    const Lines calls = Take();
+    // The patched variants are made, named and bound.
+    ASSERT_EQ(Matching(calls, "CreateVertexShader").size(), 1u);
+    ASSERT_EQ(Matching(calls, "CreatePixelShader").size(), 1u);
+    ASSERT_NE(vs.GetVariant(1), nullptr);
+    ASSERT_NE(ps.GetVariant(1), nullptr);
+    EXPECT_EQ(vs.GetVariant(1)->GetDebugName().rfind("VS-", 0), 0u);
+    EXPECT_NE(vs.GetVariant(1)->GetDebugName().find("-fog-1"), std::string::npos);
+    EXPECT_EQ(Matching(calls, "VSSetShader"), Lines{"VSSetShader #" + std::to_string(vs.GetVariant(1)->GetID())});
+    EXPECT_EQ(Matching(calls, "PSSetShader"), Lines{"PSSetShader #" + std::to_string(ps.GetVariant(1)->GetID())});
+    // The fog buffer: 32 bytes at pixel slot 11, colour then parameters.
+    ID3D11Buffer* fogBuffer = GetD3D11Context()->GetBoundConstantBuffer(kD3D11StagePixel, 11);
+    ASSERT_NE(fogBuffer, nullptr);
+    EXPECT_EQ(Matching(calls, "PSSetConstantBuffers"), Lines{"PSSetConstantBuffers 11 #" + std::to_string(fogBuffer->GetID())});
+    ASSERT_EQ(fogBuffer->GetContents().size(), 32u);
+    EXPECT_EQ(Floats(fogBuffer->GetContents(), 0, 4), (std::vector<float>{0.25f, 0.5f, 0.75f, 1}));
+    const std::vector<float> p = Floats(fogBuffer->GetContents(), 16, 4);
+    EXPECT_FLOAT_EQ(p[0], 0.5f * 1.2011224f);
+    EXPECT_FLOAT_EQ(p[1], 0.5f * 1.442695f);
+    EXPECT_FLOAT_EQ(p[2], -0.1f);
+    EXPECT_FLOAT_EQ(p[3], 1.2f);
+    // The next draw with nothing changed sends nothing.
+    device->PrepareForDraw(false);
+    EXPECT_TRUE(Take().empty());
+    SetGfxDevice(nullptr);
+}
+
+TEST_F(D3D11DeviceTest, AFogVariantThatCannotBeMadeTurnsFogOffOnce)
+{
+    Create();
+    VertexShaderD3D11 vs(EncodeProgramText("vs_4_0\n", VertexProgram()).c_str());
+    PixelShaderD3D11 ps(EncodeProgramText("ps_4_0\n", PixelProgram(11)).c_str()); // reads cb11
+    GpuProgram* programs[kShaderTypeCount] = {};
+    const GpuProgramParameters* params[kShaderTypeCount] = {};
+    programs[kShaderVertex] = &vs;
+    programs[kShaderFragment] = &ps;
+    device->SetShadersOnRenderThread(programs, params, nullptr);
+    GfxFogParams fog;
+    fog.mode = FogMode::kFogExp;
+    fog.density = 1;
+    device->EnableFog(fog);
+    GfxLog::Plain();
+    GfxLog::Listen();
+    device->PrepareForDraw(false);
+    EXPECT_EQ(device->GetFogParams().mode, FogMode::kFogDisabled);
+    EXPECT_EQ(GetD3D11Context()->GetShader(kD3D11StagePixel), ps.GetVariant(0));
+    device->EnableFog(fog);
+    device->PrepareForDraw(false);
+    EXPECT_EQ(GfxLog::Plain(), "DX11: failed to patch pixel shader for fog mode 2\n");
+    EXPECT_EQ(device->GetFogParams().mode, FogMode::kFogDisabled);
+}
+
+TEST_F(D3D11DeviceTest, PixelProgramAloneDrawsFixedFunctionAndMatricesReachTheirBuffers)
+{
+    Create();
+    InstallSheetPropertyAccess();
+    PixelShaderD3D11 ps(EncodeProgramText("ps_4_0\n", PixelProgram()).c_str());
+    VertexShaderD3D11 vs(EncodeProgramText("vs_4_0\n", VertexProgram()).c_str());
+    GpuProgram* programs[kShaderTypeCount] = {};
+    const GpuProgramParameters* params[kShaderTypeCount] = {};
+    programs[kShaderFragment] = &ps;
+    device->SetShadersOnRenderThread(programs, params, nullptr);
+    Take();
+    device->PrepareForDraw(false);
+    EXPECT_TRUE(Matching(Take(), "PSSetShader").empty()); // the fixed-function stages, not the program
+    EXPECT_EQ(GetD3D11Context()->GetShader(kD3D11StagePixel), nullptr);
+
+    // The vertex program's per-draw table: MVP at 0 and the world at 64 of
+    // its first constant buffer (bound at slot 0 when the program is applied).
+    GpuProgramParameters vsParams;
+    const int cb = vsParams.AddConstantBuffer("KavioPerDraw", 128);
+    vsParams.AddMatrixParam(0, "glstate_matrix_mvp", 4, 4, cb, nullptr);
+    vsParams.AddMatrixParam(64, "_Object2World", 4, 4, cb, nullptr);
+    const int cbName = ShaderPropertyName("KavioPerDraw").GetID();
+    device->RegisterConstantBuffer(cbName, 128);
+    programs[kShaderVertex] = &vs;
+    params[kShaderVertex] = &vsParams;
+    device->SetShadersOnRenderThread(programs, params, nullptr);
+
+    Matrix4x4f world, view, proj;
+    world.SetIdentity();
+    world.Get(0, 3) = 2; // translate x by 2
+    world.Get(1, 1) = 3;
+    view.SetIdentity();
+    view.Get(2, 3) = -5;
+    proj.SetIdentity();
+    proj.Get(0, 0) = 0.5f;
+    device->SetViewMatrix(view.GetPtr());
+    device->SetWorldMatrix(world.GetPtr());
+    device->SetProjectionMatrix(proj);
+    device->PrepareForDraw(false);
+    ID3D11Buffer* buffer = GetD3D11Context()->GetBoundConstantBuffer(kD3D11StageVertex, 0);
+    ASSERT_NE(buffer, nullptr);
+    // The expected product by the formulas: the device's projection
+    // (depth -1..1 to 0..1) x view x world, column-major.
+    Matrix4x4f api = proj;
+    for (int c = 0; c < 4; ++c)
+        api.Get(2, c) = 0.5f * proj.Get(2, c) + 0.5f * proj.Get(3, c);
+    float expected[16];
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+        {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k)
+            {
+                double vw = 0;
+                for (int j = 0; j < 4; ++j)
+                    vw += double(view.Get(k, j)) * double(world.Get(j, c));
+                sum += double(api.Get(r, k)) * vw;
+            }
+            expected[c * 4 + r] = float(sum);
+        }
+    const std::vector<float> mvp = Floats(buffer->GetContents(), 0, 16);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(mvp[size_t(i)], expected[i], 1e-6) << i;
+    EXPECT_EQ(Floats(buffer->GetContents(), 64, 16), std::vector<float>(world.GetPtr(), world.GetPtr() + 16));
 }
