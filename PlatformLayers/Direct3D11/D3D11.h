@@ -295,6 +295,44 @@ struct D3D11_RECT
 };
 constexpr uint32_t D3D11_CLEAR_DEPTH = 1, D3D11_CLEAR_STENCIL = 2;
 
+// Input assembly.
+struct D3D11_INPUT_ELEMENT_DESC
+{
+    const char* SemanticName;
+    uint32_t SemanticIndex;
+    DXGI_FORMAT Format;
+    uint32_t InputSlot;
+    uint32_t AlignedByteOffset;
+    uint32_t InputSlotClass;
+    uint32_t InstanceDataStepRate;
+};
+class ID3D11InputLayout : public ID3D11DeviceChild
+{
+public:
+    uint32_t GetElementCount() const { return m_Elements; }
+
+private:
+    friend class ID3D11Device;
+    ID3D11InputLayout(D3D11Journal* j, uint32_t elements) : ID3D11DeviceChild(j), m_Elements(elements) {}
+    uint32_t m_Elements;
+};
+enum D3D11_MAP : uint32_t
+{
+    D3D11_MAP_READ = 1,
+    D3D11_MAP_WRITE = 2,
+    D3D11_MAP_READ_WRITE = 3,
+    D3D11_MAP_WRITE_DISCARD = 4,
+    D3D11_MAP_WRITE_NO_OVERWRITE = 5
+};
+struct D3D11_MAPPED_SUBRESOURCE
+{
+    void* pData;
+    uint32_t RowPitch;
+    uint32_t DepthPitch;
+};
+constexpr uint32_t D3D11_CPU_ACCESS_WRITE = 0x10000, D3D11_CPU_ACCESS_READ = 0x20000;
+constexpr uint32_t DXGI_FORMAT_R16_UINT = 57;
+
 // State objects.
 struct D3D11_RENDER_TARGET_BLEND_DESC1
 {
@@ -475,6 +513,22 @@ public:
     // A null box copies the whole source subresource.
     void CopySubresourceRegion(ID3D11Resource* destination, uint32_t destinationSub, uint32_t x, uint32_t y,
                                uint32_t z, ID3D11Resource* source, uint32_t sourceSub, const D3D11_BOX* box);
+    // Buffers only; a discard keeps the contents in the model (the GPU's
+    // copy is the same memory here). Fails for a buffer without CPU write.
+    HRESULT Map(ID3D11Resource* resource, uint32_t subresource, D3D11_MAP type, uint32_t flags,
+                D3D11_MAPPED_SUBRESOURCE* mapped);
+    void Unmap(ID3D11Resource* resource, uint32_t subresource);
+    void IASetInputLayout(ID3D11InputLayout* layout);
+    void IASetVertexBuffers(uint32_t start, uint32_t count, ID3D11Buffer* const* buffers, const uint32_t* strides,
+                            const uint32_t* offsets);
+    void IASetIndexBuffer(ID3D11Buffer* buffer, uint32_t format, uint32_t offset);
+    void IASetPrimitiveTopology(uint32_t topology);
+    void Draw(uint32_t vertexCount, uint32_t startVertex);
+    void DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex);
+    ID3D11Buffer* GetVertexBuffer(uint32_t slot) const { return slot < 16 ? m_VertexBuffers[slot] : nullptr; }
+    ID3D11Buffer* GetIndexBuffer() const { return m_IndexBuffer; }
+    uint32_t GetTopology() const { return m_Topology; }
+    ID3D11InputLayout* GetInputLayout() const { return m_InputLayout; }
     // Unbinds everything.
     void ClearState();
     void Flush();
@@ -502,6 +556,10 @@ private:
     ID3D11SamplerState* m_Samplers[kD3D11StageCount][16] = {};
     ID3D11RenderTargetView* m_Targets[8] = {};
     ID3D11DepthStencilView* m_DepthView = nullptr;
+    ID3D11Buffer* m_VertexBuffers[16] = {};
+    ID3D11Buffer* m_IndexBuffer = nullptr;
+    ID3D11InputLayout* m_InputLayout = nullptr;
+    uint32_t m_Topology = 0;
 };
 
 class ID3D11Device
@@ -525,6 +583,8 @@ public:
     HRESULT CreateShaderResourceView(ID3D11Resource* resource, const D3D11_SHADER_RESOURCE_VIEW_DESC* desc,
                                      ID3D11ShaderResourceView** view);
     HRESULT CreateSamplerState(const D3D11_SAMPLER_DESC* desc, ID3D11SamplerState** state);
+    HRESULT CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, uint32_t count, const void* signature,
+                              size_t signatureSize, ID3D11InputLayout** layout);
     // Refused (E_INVALIDARG) unless the container is whole: its magic, total
     // size, chunk table and checksum.
     HRESULT CreateVertexShader(const void* bytecode, size_t size, void* linkage, ID3D11VertexShader** shader);

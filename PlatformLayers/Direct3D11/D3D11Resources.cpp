@@ -436,6 +436,88 @@ void ID3D11DeviceContext::CopySubresourceRegion(ID3D11Resource* destination, uin
             d->WriteTexel(destinationSub, x + sx - left, y + sy - top, s->ReadTexel(sourceSub, sx, sy));
 }
 
+HRESULT ID3D11Device::CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, uint32_t count,
+                                        const void* signature, size_t signatureSize, ID3D11InputLayout** layout)
+{
+    std::string line = "CreateInputLayout";
+    for (uint32_t i = 0; i < count; ++i)
+        line += " " + std::string(elements[i].SemanticName) + std::to_string(elements[i].SemanticIndex) + ":" +
+                std::to_string(elements[i].Format) + "@" + std::to_string(elements[i].InputSlot) + "+" +
+                std::to_string(elements[i].AlignedByteOffset);
+    m_Journal->Add(line);
+    *layout = nullptr;
+    if (FailCreation())
+        return E_OUTOFMEMORY;
+    if (!IsValidShaderContainer(signature, signatureSize))
+        return E_INVALIDARG;
+    *layout = new ID3D11InputLayout(m_Journal, count);
+    return S_OK;
+}
+
+HRESULT ID3D11DeviceContext::Map(ID3D11Resource* resource, uint32_t subresource, D3D11_MAP type, uint32_t,
+                                 D3D11_MAPPED_SUBRESOURCE* mapped)
+{
+    m_Journal->Add("Map " + Id(resource) + " " + std::to_string(unsigned(type)));
+    auto* b = dynamic_cast<ID3D11Buffer*>(resource);
+    if (b == nullptr || subresource != 0)
+        return E_INVALIDARG;
+    D3D11_BUFFER_DESC d;
+    b->GetDesc(&d);
+    const bool write = type != D3D11_MAP_READ;
+    if ((write && !(d.CPUAccessFlags & D3D11_CPU_ACCESS_WRITE)) ||
+        ((type == D3D11_MAP_WRITE_DISCARD || type == D3D11_MAP_WRITE_NO_OVERWRITE) && d.Usage != D3D11_USAGE_DYNAMIC))
+        return E_INVALIDARG;
+    mapped->pData = b->Contents().data();
+    mapped->RowPitch = d.ByteWidth;
+    mapped->DepthPitch = d.ByteWidth;
+    return S_OK;
+}
+
+void ID3D11DeviceContext::Unmap(ID3D11Resource* resource, uint32_t)
+{
+    m_Journal->Add("Unmap " + Id(resource));
+}
+
+void ID3D11DeviceContext::IASetInputLayout(ID3D11InputLayout* layout)
+{
+    m_Journal->Add("IASetInputLayout " + Id(layout));
+    Hold(m_InputLayout, layout);
+}
+
+void ID3D11DeviceContext::IASetVertexBuffers(uint32_t start, uint32_t count, ID3D11Buffer* const* buffers,
+                                             const uint32_t* strides, const uint32_t* offsets)
+{
+    std::string line = "IASetVertexBuffers " + std::to_string(start);
+    for (uint32_t i = 0; i < count; ++i)
+        line += " " + Id(buffers[i]) + " stride " + std::to_string(strides[i]) + " offset " + std::to_string(offsets[i]);
+    m_Journal->Add(line);
+    for (uint32_t i = 0; i < count && start + i < 16; ++i)
+        Hold(m_VertexBuffers[start + i], buffers[i]);
+}
+
+void ID3D11DeviceContext::IASetIndexBuffer(ID3D11Buffer* buffer, uint32_t format, uint32_t offset)
+{
+    m_Journal->Add("IASetIndexBuffer " + Id(buffer) + " " + std::to_string(format) + " " + std::to_string(offset));
+    Hold(m_IndexBuffer, buffer);
+}
+
+void ID3D11DeviceContext::IASetPrimitiveTopology(uint32_t topology)
+{
+    m_Journal->Add("IASetPrimitiveTopology " + std::to_string(topology));
+    m_Topology = topology;
+}
+
+void ID3D11DeviceContext::Draw(uint32_t vertexCount, uint32_t startVertex)
+{
+    m_Journal->Add("Draw " + std::to_string(vertexCount) + " " + std::to_string(startVertex));
+}
+
+void ID3D11DeviceContext::DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex)
+{
+    m_Journal->Add("DrawIndexed " + std::to_string(indexCount) + " " + std::to_string(startIndex) + " " +
+                   std::to_string(baseVertex));
+}
+
 void ID3D11DeviceContext::ClearState()
 {
     m_Journal->Add("ClearState");
@@ -444,6 +526,11 @@ void ID3D11DeviceContext::ClearState()
 
 void ID3D11DeviceContext::ReleaseBindings()
 {
+    for (auto& b : m_VertexBuffers)
+        Hold<ID3D11Buffer>(b, nullptr);
+    Hold<ID3D11Buffer>(m_IndexBuffer, nullptr);
+    Hold<ID3D11InputLayout>(m_InputLayout, nullptr);
+    m_Topology = 0;
     Hold<ID3D11DepthStencilState>(m_DepthStencil, nullptr);
     Hold<ID3D11RasterizerState>(m_Rasterizer, nullptr);
     Hold<ID3D11BlendState>(m_Blend, nullptr);

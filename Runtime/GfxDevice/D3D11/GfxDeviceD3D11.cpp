@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Core/GameObjects/EngineUtility.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/D3D11/D3D11Context.h"
@@ -27,33 +28,6 @@ struct TextureCombinersD3D11
 {
     const ShaderLabTexEnv* texEnvs;
     int count;
-};
-
-// Dynamic geometry in system memory until the device's own dynamic buffer
-// exists: chunks are handed out and dropped.
-class SystemDynamicVBOD3D11 final : public DynamicVBO
-{
-public:
-    bool GetChunk(uint32_t channelMask, int maxVertices, int maxIndices, int, void** outVertices,
-                  void** outIndices) override
-    {
-        int stride = 0;
-        for (int c = 0; c < kShaderChannelCount; ++c)
-            if (channelMask & (1u << c))
-                stride += GetDefaultChannelByteSize(c);
-        m_Vertices.resize(size_t(maxVertices > 0 ? maxVertices : 0) * size_t(stride));
-        m_Indices.resize(size_t(maxIndices > 0 ? maxIndices : 0));
-        *outVertices = m_Vertices.data();
-        if (outIndices)
-            *outIndices = maxIndices > 0 ? m_Indices.data() : nullptr;
-        return true;
-    }
-    void ReleaseChunk(int, int) override {}
-    void DrawChunk(const VertexChannelBindings&) override {}
-
-private:
-    std::vector<uint8_t> m_Vertices;
-    std::vector<uint16_t> m_Indices;
 };
 
 bool g_FirstDevice = true;
@@ -106,6 +80,9 @@ GfxDeviceD3D11::~GfxDeviceD3D11()
 {
     if (m_DynamicVBO)
         KAVIO_DELETE(m_DynamicVBO, kMemGfxDevice);
+    if (m_ImmediateBuffer != nullptr)
+        m_ImmediateBuffer->Release();
+    m_InputLayouts.Clear();
     m_Textures.ClearAll();
     m_ConstantBuffers.Clear();
     DestroyD3D11Device();
@@ -143,6 +120,12 @@ void GfxDeviceD3D11::InvalidateState()
     }
     m_Textures.ClearSamplerCaches();
     m_ConstantBuffers.ClearBindingCache();
+    m_CurrentLayout = nullptr;
+    m_CurrentTopology = 0;
+    m_CurrentInputSignature = 0;
+    m_ImmediateVertices.clear();
+    m_ImmediateVertex = ImmediateVertexD3D11();
+    m_ImmediateColorSet = false;
     if (ID3D11DeviceContext* context = GetD3D11Context())
     {
         context->VSSetShader(nullptr, nullptr, 0);
@@ -620,8 +603,182 @@ void GfxDeviceD3D11::DeleteVBO(VBO*) {}
 DynamicVBO& GfxDeviceD3D11::GetDynamicVBO()
 {
     if (!m_DynamicVBO)
-        m_DynamicVBO = KAVIO_NEW(SystemDynamicVBOD3D11, kMemGfxDevice);
+        m_DynamicVBO = KAVIO_NEW(DynamicVBOD3D11, kMemGfxDevice, *this, 1024u * 1024u, 64u * 1024u);
     return *m_DynamicVBO;
+}
+
+void GfxDeviceD3D11::SetInputLayout(ID3D11InputLayout* layout)
+{
+    if (layout == m_CurrentLayout)
+        return;
+    if (ID3D11DeviceContext* context = GetD3D11Context())
+        context->IASetInputLayout(layout);
+    m_CurrentLayout = layout;
+}
+
+bool GfxDeviceD3D11::SetTopology(int topology)
+{
+    const uint32_t t = GetTopologyD3D11(topology, HasShaderBound(kShaderHull) || HasShaderBound(kShaderDomain));
+    if (t == 0)
+        return false;
+    if (t == m_CurrentTopology)
+        return true;
+    if (ID3D11DeviceContext* context = GetD3D11Context())
+        context->IASetPrimitiveTopology(t);
+    m_CurrentTopology = t;
+    return true;
+}
+
+void GfxDeviceD3D11::ApplyVertexChannels(uint32_t channelMask)
+{
+    m_FFState.noVertexColor = (channelMask & kShaderChannelsColor) ? 0 : 1;
+}
+
+// Immediate mode: vertices collect in system memory and go to the GPU at
+// the end, through one ring buffer of 8192 vertices.
+
+namespace
+{
+constexpr uint32_t kImmediateBufferBytes = 1015808; // 8192 vertices of 124 bytes
+}
+
+void GfxDeviceD3D11::ImmediateBegin(int primitiveType)
+{
+    m_ImmediateMode = primitiveType;
+    m_ImmediateVertices.clear();
+    m_ImmediateColorSet = false;
+}
+
+void GfxDeviceD3D11::ImmediateVertex(float x, float y, float z)
+{
+    const size_t n = m_ImmediateVertices.size();
+    if (n > 8187 && n % (m_ImmediateMode == kPrimitiveTriangles ? 3 : 4) == 0)
+    {
+        const bool colorSet = m_ImmediateColorSet;
+        ImmediateEnd();
+        ImmediateBegin(m_ImmediateMode);
+        m_ImmediateColorSet = colorSet;
+    }
+    m_ImmediateVertex.position[0] = x;
+    m_ImmediateVertex.position[1] = y;
+    m_ImmediateVertex.position[2] = z;
+    m_ImmediateVertices.push_back(m_ImmediateVertex);
+}
+
+void GfxDeviceD3D11::ImmediateNormal(float x, float y, float z)
+{
+    m_ImmediateVertex.normal[0] = x;
+    m_ImmediateVertex.normal[1] = y;
+    m_ImmediateVertex.normal[2] = z;
+}
+
+void GfxDeviceD3D11::ImmediateColor(float r, float g, float b, float a)
+{
+    m_ImmediateVertex.color[0] = NormalizedFloatToByte(r);
+    m_ImmediateVertex.color[1] = NormalizedFloatToByte(g);
+    m_ImmediateVertex.color[2] = NormalizedFloatToByte(b);
+    m_ImmediateVertex.color[3] = NormalizedFloatToByte(a);
+    m_ImmediateColorSet = true;
+}
+
+void GfxDeviceD3D11::ImmediateTexCoordAll(float x, float y, float z)
+{
+    for (auto& t : m_ImmediateVertex.texCoords)
+    {
+        t[0] = x;
+        t[1] = y;
+        t[2] = z;
+    }
+}
+
+void GfxDeviceD3D11::ImmediateTexCoord(int unit, float x, float y, float z)
+{
+    // Negative units are as invalid as those above 7.
+    if (unit < 0 || unit >= 8)
+    {
+        ErrorString("Invalid unit for texcoord");
+        return;
+    }
+    m_ImmediateVertex.texCoords[unit][0] = x;
+    m_ImmediateVertex.texCoords[unit][1] = y;
+    m_ImmediateVertex.texCoords[unit][2] = z;
+}
+
+bool GfxDeviceD3D11::UploadImmediate(int& firstVertex)
+{
+    ID3D11DeviceContext* context = GetD3D11Context();
+    if (m_ImmediateVertices.empty() || context == nullptr)
+        return false;
+    if (m_ImmediateBuffer == nullptr)
+    {
+        D3D11_BUFFER_DESC d = {kImmediateBufferBytes, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER,
+                               D3D11_CPU_ACCESS_WRITE, 0, 0};
+        if (ID3D11Device* device = GetD3D11Device())
+            device->CreateBuffer(&d, nullptr, &m_ImmediateBuffer);
+        SetDebugNameD3D11(m_ImmediateBuffer, "VertexBufferImmediate");
+        m_ImmediateOffset = 0;
+        if (m_ImmediateBuffer == nullptr)
+            return false;
+    }
+    const uint32_t bytes = uint32_t(m_ImmediateVertices.size() * sizeof(ImmediateVertexD3D11));
+    D3D11_MAPPED_SUBRESOURCE mapped = {};
+    HRESULT hr;
+    if (m_ImmediateOffset + bytes < kImmediateBufferBytes + 1)
+        hr = context->Map(m_ImmediateBuffer, 0, D3D11_MAP_WRITE_NO_OVERWRITE, 0, &mapped);
+    else
+    {
+        hr = context->Map(m_ImmediateBuffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped);
+        m_ImmediateOffset = 0;
+    }
+    firstVertex = int(m_ImmediateOffset / sizeof(ImmediateVertexD3D11));
+    if (SUCCEEDED(hr) && m_ImmediateOffset + bytes <= kImmediateBufferBytes)
+        std::memcpy(static_cast<uint8_t*>(mapped.pData) + m_ImmediateOffset, m_ImmediateVertices.data(), bytes);
+    if (SUCCEEDED(hr))
+        context->Unmap(m_ImmediateBuffer, 0);
+    m_ImmediateOffset += bytes;
+    const uint32_t stride = sizeof(ImmediateVertexD3D11), offset = 0;
+    context->IASetVertexBuffers(0, 1, &m_ImmediateBuffer, &stride, &offset);
+    m_FFState.noVertexColor = m_ImmediateColorSet ? 0 : 1;
+    if (m_Programs[kShaderVertex] == nullptr)
+        for (int u = 0; u < gGraphicsCaps.maxTexUnits && u < 16; ++u)
+        {
+            const uint64_t shift = uint64_t(u) * 4;
+            if (((m_FFState.texCoordSources >> shift) & 15) < 8)
+                m_FFState.texCoordSources =
+                    (m_FFState.texCoordSources & ~(uint64_t(15) << shift)) | (uint64_t(u & 7) << shift);
+        }
+    PrepareForDraw(true);
+    return true;
+}
+
+void GfxDeviceD3D11::ImmediateEnd()
+{
+    int first = 0;
+    if (UploadImmediate(first))
+    {
+        ID3D11DeviceContext* context = GetD3D11Context();
+        ID3D11InputLayout* layout = m_InputLayouts.GetImmediateLayout(m_CurrentInputSignature);
+        SetInputLayout(layout);
+        const int n = int(m_ImmediateVertices.size());
+        static const int kTopology[4] = {0, 1, 0, 3};
+        const int mode = m_ImmediateMode >= 0 && m_ImmediateMode < 4 ? m_ImmediateMode : 0;
+        if (layout != nullptr && SetTopology(kTopology[mode]))
+        {
+            if (mode == kPrimitiveQuads)
+            {
+                auto& dynamic = static_cast<DynamicVBOD3D11&>(GetDynamicVBO());
+                context->IASetIndexBuffer(dynamic.GetQuadIndexBuffer(), DXGI_FORMAT_R16_UINT, 0);
+                context->DrawIndexed(uint32_t(n / 4 * 6), 0, first);
+                AddDrawStats(n / 4 * 2, n);
+            }
+            else
+            {
+                context->Draw(uint32_t(n), uint32_t(first));
+                AddDrawStats(mode == 0 ? n / 3 : mode == 1 ? n - 2 : n / 2, n);
+            }
+        }
+    }
+    m_ImmediateVertices.clear();
 }
 
 RenderSurfaceHandle GfxDeviceD3D11::CreateColorSurface(TextureID texture, int width, int height, int samples, int,
@@ -759,21 +916,6 @@ void GfxDeviceD3D11::ApplyPendingSRGBWrite()
         return;
     m_SRGBWriteApplied = m_SRGBWrite;
     RebindRenderTargets(*this);
-}
-
-int GfxDeviceD3D11::RegisterInputSignature(const void* container, size_t size)
-{
-    const uint8_t* chunk = FindChunk(container, size, kFourCCInputSignature);
-    if (chunk == nullptr)
-        return 0;
-    // A one-chunk container of the signature, compared by content.
-    std::vector<uint8_t> signature;
-    BuildContainer(&chunk, 1, signature);
-    for (size_t i = 0; i < m_InputSignatures.size(); ++i)
-        if (m_InputSignatures[i] == signature)
-            return int(i) + 1;
-    m_InputSignatures.push_back(std::move(signature));
-    return int(m_InputSignatures.size());
 }
 
 Vector4f GfxDeviceD3D11::ComputeFogParams(const GfxFogParams& fog)

@@ -14,6 +14,7 @@
 #include "PlatformLayers/Direct3D11/D3D11.h"
 #include "Runtime/GfxDevice/D3D11/ConstantBuffersD3D11.h"
 #include "Runtime/GfxDevice/D3D11/FixedFunctionStateD3D11.h"
+#include "Runtime/GfxDevice/D3D11/GeometryD3D11.h"
 #include "Runtime/GfxDevice/D3D11/RenderSurfaceD3D11.h"
 #include "Runtime/GfxDevice/D3D11/StateObjectsD3D11.h"
 #include "Runtime/GfxDevice/D3D11/TexturesD3D11.h"
@@ -119,13 +120,13 @@ public:
     bool IsValidState() override { return true; }
     void WaitForGpu() override {}
 
-    void ImmediateVertex(float, float, float) override {}
-    void ImmediateNormal(float, float, float) override {}
-    void ImmediateColor(float, float, float, float) override {}
-    void ImmediateTexCoordAll(float, float, float) override {}
-    void ImmediateTexCoord(int, float, float, float) override {}
-    void ImmediateBegin(int) override {}
-    void ImmediateEnd() override {}
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int unit, float x, float y, float z) override;
+    void ImmediateBegin(int primitiveType) override;
+    void ImmediateEnd() override;
     bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return false; }
     bool ReadbackImage(ImageReference&, int, int, int, int, int, int) override { return false; }
     void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override {}
@@ -166,7 +167,19 @@ public:
     uint32_t GetMatrixDirtyMask() const { return m_MatrixDirty; }
     // Vertex-shader input signatures: equal "ISGN" chunks share one id
     // (from 1); 0 when the container has none.
-    int RegisterInputSignature(const void* container, size_t size);
+    int RegisterInputSignature(const void* container, size_t size)
+    {
+        return m_InputLayouts.RegisterSignature(container, size);
+    }
+    InputLayoutCacheD3D11& GetInputLayouts() { return m_InputLayouts; }
+    // IASetInputLayout only when it differs from the one set last.
+    void SetInputLayout(ID3D11InputLayout* layout);
+    // False when the topology cannot be drawn (strips under tessellation).
+    bool SetTopology(int topology);
+    // The geometry's channels adjust the fixed-function state.
+    void ApplyVertexChannels(uint32_t channelMask);
+    void AddDrawStats(int primitives, int vertices) { AddBatchStats(primitives, vertices, 1); }
+    size_t GetImmediateVertexCount() const { return m_ImmediateVertices.size(); }
     void SetCurrentInputSignature(int id) { m_CurrentInputSignature = id; }
     int GetCurrentInputSignature() const { return m_CurrentInputSignature; }
     // The fog parameters the fixed-function shaders and patched programs read.
@@ -205,8 +218,18 @@ private:
     int m_WindowWidth = 0, m_WindowHeight = 0;
     int m_LightCount = 0;
     int m_FogConstantBuffer = -1;
-    std::vector<std::vector<uint8_t>> m_InputSignatures;
+    InputLayoutCacheD3D11 m_InputLayouts;
     int m_CurrentInputSignature = 0;
+    ID3D11InputLayout* m_CurrentLayout = nullptr;
+    uint32_t m_CurrentTopology = 0;
+    // Immediate mode.
+    bool UploadImmediate(int& firstVertex);
+    std::vector<ImmediateVertexD3D11> m_ImmediateVertices;
+    ImmediateVertexD3D11 m_ImmediateVertex = {};
+    int m_ImmediateMode = 0;
+    bool m_ImmediateColorSet = false;
+    ID3D11Buffer* m_ImmediateBuffer = nullptr;
+    uint32_t m_ImmediateOffset = 0;
     ID3D11DeviceChild* m_BoundShaders[6] = {};
 };
 

@@ -713,3 +713,130 @@ TEST_F(D3D11DeviceTest, PixelProgramAloneDrawsFixedFunctionAndMatricesReachTheir
         EXPECT_NEAR(mvp[size_t(i)], expected[i], 1e-6) << i;
     EXPECT_EQ(Floats(buffer->GetContents(), 64, 16), std::vector<float>(world.GetPtr(), world.GetPtr() + 16));
 }
+
+TEST_F(D3D11DeviceTest, DynamicChunksAreARingOfNoOverwriteMapsAndOneDiscard)
+{
+    Create();
+    auto& dynamic = static_cast<DynamicVBOD3D11&>(device->GetDynamicVBO());
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    // 0 vertices reserve 8: 8 x 16 bytes (position and colour).
+    const uint32_t mask = kShaderChannelsVertex | kShaderChannelsColor;
+    ASSERT_TRUE(dynamic.GetChunk(mask, 0, 0, DynamicVBO::kDrawTriangleStrip, &vertices, &indices));
+    const Lines first = Take();
+    EXPECT_EQ(Matching(first, "CreateBuffer"), Lines{"CreateBuffer 1048576 usage 2 bind 1 cpu 65536 misc 0 stride 0"});
+    ASSERT_EQ(Matching(first, "Map").size(), 1u);
+    EXPECT_EQ(Matching(first, "Map")[0].substr(Matching(first, "Map")[0].size() - 2), " 5"); // no-overwrite
+    dynamic.ReleaseChunk(8, 0);
+    EXPECT_EQ(dynamic.GetVertexOffset(), 128u);
+    // 900 KB used, 200 KB wanted: a discard and the start of the buffer.
+    dynamic.SetVertexOffset(900 * 1024);
+    Take();
+    ASSERT_TRUE(dynamic.GetChunk(mask, 200 * 1024 / 16, 0, DynamicVBO::kDrawTriangleStrip, &vertices, &indices));
+    const Lines second = Matching(Take(), "Map");
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].substr(second[0].size() - 2), " 4");
+    EXPECT_EQ(dynamic.GetFirstVertex(), 0);
+    dynamic.ReleaseChunk(3, 0);
+    EXPECT_EQ(dynamic.GetVertexOffset(), 48u);
+}
+
+TEST_F(D3D11DeviceTest, TopologiesFollowTessellation)
+{
+    struct Case
+    {
+        int topology;
+        uint32_t normal, tessellation;
+    };
+    const Case cases[] = {{0, 4, 35}, {1, 5, 0}, {2, 4, 36}, {3, 2, 34}, {4, 3, 0}, {5, 1, 33}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(GetTopologyD3D11(c.topology, false), c.normal) << c.topology;
+        EXPECT_EQ(GetTopologyD3D11(c.topology, true), c.tessellation) << c.topology;
+    }
+    Create();
+    HullShaderD3D11 hs(EncodeProgramText("hs_5_0\n", VertexProgram()).c_str());
+    GpuProgram* programs[kShaderTypeCount] = {};
+    const GpuProgramParameters* params[kShaderTypeCount] = {};
+    programs[kShaderHull] = &hs;
+    device->SetShadersOnRenderThread(programs, params, nullptr);
+    Take();
+    // Quads under a hull program draw as 4-point patches; a line strip cannot be drawn.
+    EXPECT_TRUE(device->SetTopology(kPrimitiveQuads));
+    EXPECT_FALSE(device->SetTopology(kPrimitiveLineStrip));
+    EXPECT_TRUE(device->SetTopology(kPrimitiveQuads));
+    EXPECT_EQ(Take(), Lines{"IASetPrimitiveTopology 36"});
+}
+
+TEST_F(D3D11DeviceTest, ImmediateBatchesAreCutAtAPrimitiveBoundaryAndQuadsIndexed)
+{
+    Create();
+    const std::vector<uint8_t> vs = VertexProgram();
+    device->SetCurrentInputSignature(device->RegisterInputSignature(vs.data(), vs.size()));
+    device->ImmediateBegin(kPrimitiveTriangles);
+    for (int i = 0; i < 8190; ++i)
+        device->ImmediateVertex(float(i), 0, 0);
+    Take();
+    EXPECT_EQ(device->GetImmediateVertexCount(), 8190u);
+    device->ImmediateVertex(1, 2, 3); // the 8191st
+    const Lines cut = Take();
+    EXPECT_EQ(Matching(cut, "Draw"), Lines{"Draw 8190 0"});
+    EXPECT_EQ(Matching(cut, "CreateBuffer"), Lines{"CreateBuffer 1015808 usage 2 bind 1 cpu 65536 misc 0 stride 0"});
+    EXPECT_EQ(device->GetImmediateVertexCount(), 1u);
+    // No colour in the batch: the fixed-function state has no vertex colour.
+    EXPECT_EQ(device->GetFixedFunctionState().noVertexColor, 1);
+    device->ImmediateEnd();
+    Take();
+
+    // Six quad vertices draw one quad and count 2 primitives; after the 8191
+    // vertices written (1015684 bytes) their 744 bytes do not fit: a
+    // discard, and the quad starts at vertex 0.
+    device->ImmediateBegin(kPrimitiveQuads);
+    device->ImmediateColor(1, 0, 0, 1);
+    for (int i = 0; i < 6; ++i)
+        device->ImmediateVertex(float(i), 1, 0);
+    device->ImmediateEnd();
+    const Lines quads = Take();
+    EXPECT_EQ(Matching(quads, "DrawIndexed"), Lines{"DrawIndexed 6 0 0"});
+    ASSERT_EQ(Matching(quads, "Map").size(), 1u);
+    EXPECT_EQ(Matching(quads, "Map")[0].substr(Matching(quads, "Map")[0].size() - 2), " 4");
+    EXPECT_EQ(Matching(quads, "CreateBuffer"), Lines{"CreateBuffer 196560 usage 1 bind 2 cpu 0 misc 0 stride 0 with data"});
+    EXPECT_EQ(device->GetFixedFunctionState().noVertexColor, 0);
+
+    // Texture units outside 0-7, negative ones too, are refused.
+    for (int unit : {8, -1})
+    {
+        const int before = GfxLog::CountContaining("Invalid unit for texcoord");
+        device->ImmediateTexCoord(unit, 1, 2, 3);
+        EXPECT_EQ(GfxLog::CountContaining("Invalid unit for texcoord"), before + 1) << unit;
+    }
+}
+
+TEST_F(D3D11DeviceTest, InputLayoutsShareSignaturesAndKeepSkinnedApart)
+{
+    Create();
+    const std::vector<uint8_t> a = VertexProgram(), b = VertexProgram();
+    const int id = device->RegisterInputSignature(a.data(), a.size());
+    EXPECT_EQ(device->RegisterInputSignature(b.data(), b.size()), id);
+    const std::vector<uint8_t> pixel = PixelProgram();
+    EXPECT_NE(device->RegisterInputSignature(pixel.data(), pixel.size()), id);
+    ChannelInfo channels[kShaderChannelCount] = {};
+    channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+    channels[kShaderChannelTexCoord0] = {0, 12, kChannelFormatFloat16, 2};
+    Take();
+    InputLayoutCacheD3D11& layouts = device->GetInputLayouts();
+    ID3D11InputLayout* plain = layouts.GetInputLayout(channels, id, 0);
+    ID3D11InputLayout* skinned = layouts.GetInputLayout(channels, id, 2);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(skinned, nullptr);
+    EXPECT_NE(plain, skinned);
+    EXPECT_EQ(layouts.GetInputLayout(channels, id, 0), plain);
+    const Lines made = Matching(Take(), "CreateInputLayout");
+    ASSERT_EQ(made.size(), 2u);
+    // The absent normal reads stream 0 at offset 0 in its template format;
+    // the half-float coordinates are R16G16_FLOAT (34).
+    EXPECT_EQ(made[0], "CreateInputLayout POSITION0:6@0+0 NORMAL0:6@0+0 COLOR0:28@0+0 TEXCOORD0:34@0+12 TEXCOORD1:16@0+0 TANGENT0:2@0+0");
+    EXPECT_NE(made[1].find(" BLENDWEIGHT0:16@1+0 BLENDINDICES0:18@1+8"), std::string::npos) << made[1];
+    EXPECT_EQ(plain->GetDebugName(), "InputLayout-6");
+    EXPECT_EQ(layouts.GetInputLayout(channels, 0, 0), nullptr);
+}
