@@ -399,3 +399,337 @@ void DynamicVBOD3D11::DrawChunk(const VertexChannelBindings&)
     (void)topology;
     m_Device.AddDrawStats(primitives, m_VertexCount);
 }
+
+// Mesh buffers.
+
+std::vector<uint16_t> ConvertStripToTrianglesD3D11(const uint16_t* s, size_t count)
+{
+    std::vector<uint16_t> out;
+    for (size_t i = 0; i + 2 < count; ++i)
+    {
+        const uint16_t a = s[i], b = s[i + 1], c = s[i + 2];
+        if (a == b || b == c || a == c)
+            continue;
+        if (i & 1)
+            out.insert(out.end(), {b, a, c});
+        else
+            out.insert(out.end(), {a, b, c});
+    }
+    return out;
+}
+
+namespace
+{
+ID3D11Buffer* MakeBuffer(uint32_t size, D3D11_USAGE usage, uint32_t bind, uint32_t cpu, const void* data = nullptr)
+{
+    ID3D11Device* device = GetD3D11Device();
+    if (device == nullptr)
+        return nullptr;
+    D3D11_BUFFER_DESC d = {size, usage, bind, cpu, 0, 0};
+    D3D11_SUBRESOURCE_DATA init = {data, 0, 0};
+    ID3D11Buffer* b = nullptr;
+    device->CreateBuffer(&d, data ? &init : nullptr, &b);
+    return b;
+}
+
+void Release(ID3D11Buffer*& b)
+{
+    if (b != nullptr)
+        b->Release();
+    b = nullptr;
+}
+
+// Maps, copies and unmaps; for a static buffer through its staging copy.
+void Upload(ID3D11Buffer* buffer, ID3D11Buffer*& staging, bool dynamic, const void* data, uint32_t bytes)
+{
+    ID3D11DeviceContext* context = GetD3D11Context();
+    if (context == nullptr || buffer == nullptr)
+        return;
+    if (!dynamic && staging == nullptr)
+    {
+        staging = MakeBuffer(bytes, D3D11_USAGE_STAGING, 0, D3D11_CPU_ACCESS_WRITE);
+        if (staging == nullptr)
+            return;
+    }
+    ID3D11Buffer* target = dynamic ? buffer : staging;
+    D3D11_MAPPED_SUBRESOURCE mapped = {};
+    if (FAILED(context->Map(target, 0, dynamic ? D3D11_MAP_WRITE_DISCARD : D3D11_MAP_WRITE, 0, &mapped)))
+        return;
+    std::memcpy(mapped.pData, data, bytes);
+    context->Unmap(target, 0);
+    if (!dynamic)
+        context->CopyResource(buffer, staging);
+}
+} // namespace
+
+VBOD3D11::~VBOD3D11()
+{
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+        ReleaseStream(s);
+    ReleaseIndices();
+}
+
+void VBOD3D11::ReleaseStream(int s)
+{
+    Release(m_Buffers[s]);
+    Release(m_Staging[s]);
+}
+
+void VBOD3D11::ReleaseIndices()
+{
+    Release(m_IndexBuffer);
+    Release(m_IndexStaging);
+}
+
+void VBOD3D11::UpdateVertexData(const VertexBufferData& data)
+{
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+    {
+        const uint32_t oldSize = m_StreamInfo[s].stride * uint32_t(m_VertexCount);
+        const uint32_t size = data.streams[s].stride * uint32_t(data.vertexCount);
+        m_StreamInfo[s] = data.streams[s];
+        if (size == 0)
+        {
+            ReleaseStream(s);
+            continue;
+        }
+        const bool dynamic = m_StreamModes[s] == kStreamModeDynamic;
+        if (m_Buffers[s] == nullptr || size != oldSize)
+        {
+            ReleaseStream(s);
+            ID3D11Device* device = GetD3D11Device();
+            D3D11_BUFFER_DESC d = {size, dynamic ? D3D11_USAGE_DYNAMIC : D3D11_USAGE_DEFAULT,
+                                   m_StreamOutput ? 17u : D3D11_BIND_VERTEX_BUFFER,
+                                   dynamic ? D3D11_CPU_ACCESS_WRITE : 0u, 0, 0};
+            const HRESULT hr = device ? device->CreateBuffer(&d, nullptr, &m_Buffers[s]) : E_INVALIDARG;
+            if (FAILED(hr) || m_Buffers[s] == nullptr)
+            {
+                PrintToLog("d3d11: failed to create vertex buffer of size %d [0x%X]\n", int(size), unsigned(hr));
+                m_Buffers[s] = nullptr;
+                continue;
+            }
+            char name[40];
+            std::snprintf(name, sizeof name, "VertexBuffer-%d", int(size));
+            SetDebugNameD3D11(m_Buffers[s], name);
+        }
+        if (!dynamic && m_Staging[s] == nullptr)
+        {
+            m_Staging[s] = MakeBuffer(size, D3D11_USAGE_STAGING, 0, D3D11_CPU_ACCESS_WRITE);
+            char name[48];
+            std::snprintf(name, sizeof name, "StagingVertexBuffer-%d", int(size));
+            SetDebugNameD3D11(m_Staging[s], name);
+        }
+        if (data.buffer != nullptr && data.streams[s].offset + size <= uint32_t(data.bufferSize))
+            Upload(m_Buffers[s], m_Staging[s], dynamic, data.buffer + data.streams[s].offset, size);
+    }
+    std::memcpy(m_Channels, data.channels, sizeof(m_Channels));
+    m_VertexCount = data.vertexCount;
+}
+
+void VBOD3D11::UpdateIndexData(const IndexBufferData& data)
+{
+    const uint32_t size = data.indices != nullptr ? uint32_t(data.count) * 2 : 0;
+    if (size != m_IndexBytes)
+        ReleaseIndices();
+    if (size == 0)
+    {
+        m_IndexBytes = 0;
+        return;
+    }
+    if (m_IndexBuffer == nullptr)
+    {
+        ID3D11Device* device = GetD3D11Device();
+        D3D11_BUFFER_DESC d = {size, m_IndicesDynamic ? D3D11_USAGE_DYNAMIC : D3D11_USAGE_DEFAULT,
+                               D3D11_BIND_INDEX_BUFFER, m_IndicesDynamic ? D3D11_CPU_ACCESS_WRITE : 0u, 0, 0};
+        const HRESULT hr = device ? device->CreateBuffer(&d, nullptr, &m_IndexBuffer) : E_INVALIDARG;
+        if (FAILED(hr) || m_IndexBuffer == nullptr)
+        {
+            PrintToLog("d3d11: failed to create index buffer of size %d [0x%X]\n", int(size), unsigned(hr));
+            m_IndexBuffer = nullptr;
+            return;
+        }
+        char name[40];
+        std::snprintf(name, sizeof name, "IndexBuffer-%d", int(size));
+        SetDebugNameD3D11(m_IndexBuffer, name);
+    }
+    m_IndexBytes = size;
+    const uint16_t* indices = static_cast<const uint16_t*>(data.indices);
+    if (data.hasTopologies & ((1u << kPrimitiveTriangleStripDeprecated) | (1u << kPrimitiveQuads)))
+        m_IndexCopy.assign(indices, indices + data.count);
+    else
+        m_IndexCopy.clear();
+    Upload(m_IndexBuffer, m_IndexStaging, m_IndicesDynamic, indices, size);
+}
+
+void VBOD3D11::SetIndicesDynamic(bool dynamic)
+{
+    if (dynamic == m_IndicesDynamic)
+        return;
+    m_IndicesDynamic = dynamic;
+    ReleaseIndices();
+}
+
+bool VBOD3D11::MapVertexStream(VertexStreamData& out, unsigned s)
+{
+    if (s >= kMaxVertexStreams || m_Buffers[s] == nullptr)
+    {
+        PrintToLog("d3d11: attempt to map null vertex buffer\n");
+        return false;
+    }
+    ID3D11DeviceContext* context = GetD3D11Context();
+    const uint32_t size = m_StreamInfo[s].stride * uint32_t(m_VertexCount);
+    const bool dynamic = m_StreamModes[s] == kStreamModeDynamic;
+    if (!dynamic && m_Staging[s] == nullptr)
+        m_Staging[s] = MakeBuffer(size, D3D11_USAGE_STAGING, 0, D3D11_CPU_ACCESS_WRITE);
+    ID3D11Buffer* target = dynamic ? m_Buffers[s] : m_Staging[s];
+    D3D11_MAPPED_SUBRESOURCE mapped = {};
+    const HRESULT hr = context && target ? context->Map(target, 0, dynamic ? D3D11_MAP_WRITE_DISCARD : D3D11_MAP_WRITE, 0, &mapped)
+                                         : E_INVALIDARG;
+    if (FAILED(hr))
+    {
+        PrintToLog("d3d11: failed to map vertex buffer %p of size %i [%x]\n", static_cast<void*>(target), int(size),
+                   unsigned(hr));
+        return false;
+    }
+    m_IsStreamMapped[s] = true;
+    out.buffer = static_cast<uint8_t*>(mapped.pData);
+    out.channelMask = m_StreamInfo[s].channelMask;
+    out.stride = int(m_StreamInfo[s].stride);
+    out.vertexCount = m_VertexCount;
+    return true;
+}
+
+void VBOD3D11::UnmapVertexStream(unsigned s)
+{
+    if (s >= kMaxVertexStreams)
+        return;
+    m_IsStreamMapped[s] = false;
+    ID3D11DeviceContext* context = GetD3D11Context();
+    const bool dynamic = m_StreamModes[s] == kStreamModeDynamic;
+    ID3D11Buffer* target = dynamic ? m_Buffers[s] : m_Staging[s];
+    if (context == nullptr || target == nullptr)
+        return;
+    context->Unmap(target, 0);
+    if (!dynamic)
+        context->CopyResource(m_Buffers[s], m_Staging[s]);
+}
+
+bool VBOD3D11::IsVertexBufferLost() const
+{
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+        if (m_StreamInfo[s].channelMask != 0 && m_Buffers[s] == nullptr)
+            return true;
+    return false;
+}
+
+int VBOD3D11::GetRuntimeMemorySize() const
+{
+    uint32_t strides = 0;
+    for (const StreamInfo& s : m_StreamInfo)
+        strides += s.stride;
+    return int(strides * uint32_t(m_VertexCount) + m_IndexBytes);
+}
+
+void VBOD3D11::BindVertexStreams(const VertexChannelBindings& channels)
+{
+    ID3D11DeviceContext* context = GetD3D11Context();
+    int freeStream = -1;
+    for (int s = 0; s < kMaxVertexStreams; ++s)
+    {
+        if (m_Buffers[s] != nullptr)
+        {
+            const uint32_t stride = m_StreamInfo[s].stride, offset = 0;
+            context->IASetVertexBuffers(uint32_t(s), 1, &m_Buffers[s], &stride, &offset);
+        }
+        else
+            freeStream = s;
+    }
+    uint32_t mask = 0;
+    for (int c = 0; c < kShaderChannelCount; ++c)
+        if (m_Channels[c].dimension != 0)
+            mask |= 1u << c;
+    m_Device.ApplyVertexChannels(mask);
+    m_Device.PrepareForDraw(false);
+    const ChannelInfo* table = m_Channels;
+    ChannelInfo withColor[kShaderChannelCount];
+    if ((channels.GetInputMask() & (1u << kVertexCompColor)) && m_Channels[kShaderChannelColor].dimension == 0)
+    {
+        if (freeStream < 0)
+            ErrorString("Need a free stream to add default vertex colors!");
+        else
+        {
+            ID3D11Buffer* white = m_Device.GetDefaultColorBuffer();
+            const uint32_t stride = 4, offset = 0;
+            context->IASetVertexBuffers(uint32_t(freeStream), 1, &white, &stride, &offset);
+            std::memcpy(withColor, m_Channels, sizeof(withColor));
+            withColor[kShaderChannelColor] = {uint8_t(freeStream), 0, kChannelFormatColor, 1};
+            table = withColor;
+        }
+    }
+    m_Device.SetInputLayout(m_Device.GetInputLayouts().GetInputLayout(table, m_Device.GetCurrentInputSignature(), 0));
+}
+
+void VBOD3D11::DrawVBO(const VertexChannelBindings& channels, size_t firstIndexByte, size_t indexCount,
+                       int topology, int, int vertexCount)
+{
+    ID3D11DeviceContext* context = GetD3D11Context();
+    if (m_IndexBytes == 0 || context == nullptr)
+        return;
+    if (m_Buffers[0] == nullptr || m_IndexBuffer == nullptr)
+    {
+        PrintToLog("d3d: VB or IB is null\n");
+        return;
+    }
+    BindVertexStreams(channels);
+    const bool tessellation = m_Device.HasShaderBound(kShaderHull) || m_Device.HasShaderBound(kShaderDomain);
+    uint32_t start = uint32_t(firstIndexByte / 2);
+    uint32_t count = uint32_t(indexCount);
+    if (tessellation && topology == kPrimitiveTriangleStripDeprecated)
+    {
+        if (m_IndexCopy.empty() || start + count > m_IndexCopy.size())
+            return;
+        const std::vector<uint16_t> list = ConvertStripToTrianglesD3D11(m_IndexCopy.data() + start, count);
+        uint32_t offset = 0;
+        if (!m_Device.WriteSharedIndices(list.data(), int(list.size()), offset, count))
+            return;
+        start = offset;
+        topology = kPrimitiveTriangles;
+    }
+    else if (!tessellation && topology == kPrimitiveQuads)
+    {
+        if (m_IndexCopy.empty() || start + count > m_IndexCopy.size())
+            return;
+        std::vector<uint16_t> list(count / 4 * 6);
+        ExpandQuadIndicesToTriangles(list.data(), list.size() * 2, m_IndexCopy.data() + start, int(count / 4));
+        uint32_t offset = 0;
+        if (!m_Device.WriteSharedIndices(list.data(), int(list.size()), offset, count))
+            return;
+        start = offset;
+        topology = kPrimitiveTriangles;
+    }
+    else
+        context->IASetIndexBuffer(m_IndexBuffer, DXGI_FORMAT_R16_UINT, 0);
+    if (!m_Device.SetTopology(topology))
+        return;
+    context->DrawIndexed(count, start, 0);
+    m_Device.AddDrawStats(CountPrimitivesD3D11(topology, int(count)), vertexCount);
+}
+
+void VBOD3D11::DrawCustomIndexed(const VertexChannelBindings& channels, void* indices, int indexCount, int topology,
+                                 int, int, int drawVertexCount)
+{
+    ID3D11DeviceContext* context = GetD3D11Context();
+    if (m_Buffers[0] == nullptr || context == nullptr)
+    {
+        PrintToLog("d3d11: VB is null\n");
+        return;
+    }
+    uint32_t offset = 0, count = 0;
+    if (!m_Device.WriteSharedIndices(static_cast<const uint16_t*>(indices), indexCount, offset, count))
+        return;
+    BindVertexStreams(channels);
+    if (!m_Device.SetTopology(topology))
+        return;
+    context->DrawIndexed(count, offset, 0);
+    m_Device.AddDrawStats(CountPrimitivesD3D11(topology, int(count)), drawVertexCount);
+}

@@ -97,3 +97,51 @@ private:
     ID3D11Buffer* m_QuadIndices = nullptr;
     int m_FirstVertex = 0, m_FirstIndex = 0;
 };
+
+// A mesh's buffers: up to four vertex streams and 16-bit indices; static
+// data goes through staging buffers and CopyResource so that default-usage
+// buffers are never mapped.
+class VBOD3D11 final : public VBO
+{
+public:
+    explicit VBOD3D11(GfxDeviceD3D11& device) : m_Device(device) {}
+    ~VBOD3D11() override;
+
+    void UpdateVertexData(const VertexBufferData& data) override;
+    void UpdateIndexData(const IndexBufferData& data) override;
+    void DrawVBO(const VertexChannelBindings& channels, size_t firstIndexByte, size_t indexCount, int topology,
+                 int firstVertex, int vertexCount) override;
+    void DrawCustomIndexed(const VertexChannelBindings& channels, void* indices, int indexCount, int topology,
+                           int vertexRangeBegin, int vertexRangeEnd, int drawVertexCount) override;
+    bool MapVertexStream(VertexStreamData& outData, unsigned stream) override;
+    void UnmapVertexStream(unsigned stream) override;
+    bool IsVertexBufferLost() const override;
+    void SetIndicesDynamic(bool dynamic) override;
+    int GetRuntimeMemorySize() const override;
+    void UseAsStreamOutput() override { m_StreamOutput = true; }
+
+    ID3D11Buffer* GetStreamBuffer(int stream) const { return m_Buffers[stream]; }
+    ID3D11Buffer* GetIndexBuffer() const { return m_IndexBuffer; }
+
+private:
+    void ReleaseStream(int stream);
+    void ReleaseIndices();
+    // Binds the streams, prepares the draw and sets the layout.
+    void BindVertexStreams(const VertexChannelBindings& channels);
+
+    GfxDeviceD3D11& m_Device;
+    StreamInfo m_StreamInfo[kMaxVertexStreams];
+    ID3D11Buffer* m_Buffers[kMaxVertexStreams] = {};
+    ID3D11Buffer* m_Staging[kMaxVertexStreams] = {};
+    ChannelInfo m_Channels[kShaderChannelCount];
+    int m_VertexCount = 0;
+    ID3D11Buffer* m_IndexBuffer = nullptr;
+    ID3D11Buffer* m_IndexStaging = nullptr;
+    std::vector<uint16_t> m_IndexCopy; // kept when the indices hold strips or quads
+    uint32_t m_IndexBytes = 0;
+    bool m_StreamOutput = false;
+};
+
+// Strip to triangle list, degenerate triangles dropped; the winding
+// alternates as the strip's does.
+std::vector<uint16_t> ConvertStripToTrianglesD3D11(const uint16_t* strip, size_t count);

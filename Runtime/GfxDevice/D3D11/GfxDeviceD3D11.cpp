@@ -80,8 +80,9 @@ GfxDeviceD3D11::~GfxDeviceD3D11()
 {
     if (m_DynamicVBO)
         KAVIO_DELETE(m_DynamicVBO, kMemGfxDevice);
-    if (m_ImmediateBuffer != nullptr)
-        m_ImmediateBuffer->Release();
+    for (ID3D11Buffer* b : {m_ImmediateBuffer, m_DefaultColors, m_SharedIndices})
+        if (b != nullptr)
+            b->Release();
     m_InputLayouts.Clear();
     m_Textures.ClearAll();
     m_ConstantBuffers.Clear();
@@ -595,10 +596,85 @@ void GfxDeviceD3D11::DisableFog()
 
 VBO* GfxDeviceD3D11::CreateVBO()
 {
-    return nullptr;
+    VBO* vbo = KAVIO_NEW(VBOD3D11, kMemGfxDevice, *this);
+    LinkVBO(vbo);
+    return vbo;
 }
 
-void GfxDeviceD3D11::DeleteVBO(VBO*) {}
+void GfxDeviceD3D11::DeleteVBO(VBO* vbo)
+{
+    if (vbo != nullptr)
+        KAVIO_DELETE(vbo, kMemGfxDevice);
+}
+
+ID3D11Buffer* GfxDeviceD3D11::GetDefaultColorBuffer()
+{
+    if (m_DefaultColors == nullptr)
+        if (ID3D11Device* device = GetD3D11Device())
+        {
+            std::vector<uint8_t> white(0x40000, 0xFF);
+            D3D11_BUFFER_DESC d = {0x40000, D3D11_USAGE_IMMUTABLE, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+            D3D11_SUBRESOURCE_DATA data = {white.data(), 0, 0};
+            device->CreateBuffer(&d, &data, &m_DefaultColors);
+        }
+    return m_DefaultColors;
+}
+
+bool GfxDeviceD3D11::WriteSharedIndices(const uint16_t* indices, int count, uint32_t& outStart, uint32_t& outCount)
+{
+    ID3D11DeviceContext* context = GetD3D11Context();
+    ID3D11Device* device = GetD3D11Device();
+    if (context == nullptr || device == nullptr || indices == nullptr || count <= 0)
+        return false;
+    const uint32_t n = uint32_t(count < 64000 ? count : 64000);
+    const uint32_t bytes = 2 * n;
+    const uint32_t wanted = bytes > 32768 ? bytes : 32768;
+    if (m_SharedIndexSize < wanted)
+    {
+        if (m_SharedIndices != nullptr)
+            m_SharedIndices->Release();
+        m_SharedIndices = nullptr;
+        D3D11_BUFFER_DESC d = {wanted, D3D11_USAGE_DYNAMIC, D3D11_BIND_INDEX_BUFFER, D3D11_CPU_ACCESS_WRITE, 0, 0};
+        const HRESULT hr = device->CreateBuffer(&d, nullptr, &m_SharedIndices);
+        if (FAILED(hr) || m_SharedIndices == nullptr)
+        {
+            PrintToLog("d3d11: failed to create custom index buffer of size %d [%x]\n", int(wanted), unsigned(hr));
+            m_SharedIndices = nullptr;
+            m_SharedIndexSize = 0;
+            return false;
+        }
+        char name[48];
+        std::snprintf(name, sizeof name, "IndexBufferCustomDynamic-%d", int(wanted));
+        SetDebugNameD3D11(m_SharedIndices, name);
+        m_SharedIndexSize = wanted;
+        m_SharedIndexOffset = 0;
+    }
+    D3D11_MAPPED_SUBRESOURCE mapped = {};
+    HRESULT hr;
+    if (m_SharedIndexOffset + bytes > m_SharedIndexSize)
+    {
+        hr = context->Map(m_SharedIndices, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped);
+        if (FAILED(hr))
+            PrintToLog("d3d11: failed to lock shared index buffer with discard [%x]\n", unsigned(hr));
+        m_SharedIndexOffset = 0;
+    }
+    else
+    {
+        hr = context->Map(m_SharedIndices, 0, D3D11_MAP_WRITE_NO_OVERWRITE, 0, &mapped);
+        if (FAILED(hr))
+            PrintToLog("d3d11: failed to lock shared index buffer, offset %i size %i [%x]\n", int(m_SharedIndexOffset),
+                       int(bytes), unsigned(hr));
+    }
+    if (FAILED(hr))
+        return false;
+    std::memcpy(static_cast<uint8_t*>(mapped.pData) + m_SharedIndexOffset, indices, bytes);
+    context->Unmap(m_SharedIndices, 0);
+    context->IASetIndexBuffer(m_SharedIndices, DXGI_FORMAT_R16_UINT, 0);
+    outStart = m_SharedIndexOffset / 2;
+    outCount = n;
+    m_SharedIndexOffset += bytes;
+    return true;
+}
 
 DynamicVBO& GfxDeviceD3D11::GetDynamicVBO()
 {

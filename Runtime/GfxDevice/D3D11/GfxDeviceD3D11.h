@@ -179,6 +179,11 @@ public:
     // The geometry's channels adjust the fixed-function state.
     void ApplyVertexChannels(uint32_t channelMask);
     void AddDrawStats(int primitives, int vertices) { AddBatchStats(primitives, vertices, 1); }
+    // The 256 KB immutable white stream for meshes without colours.
+    ID3D11Buffer* GetDefaultColorBuffer();
+    // Copies at most 64000 indices into the shared dynamic index buffer and
+    // binds it; the draw starts at `outStart` with `outCount` indices.
+    bool WriteSharedIndices(const uint16_t* indices, int count, uint32_t& outStart, uint32_t& outCount);
     size_t GetImmediateVertexCount() const { return m_ImmediateVertices.size(); }
     void SetCurrentInputSignature(int id) { m_CurrentInputSignature = id; }
     int GetCurrentInputSignature() const { return m_CurrentInputSignature; }
@@ -229,6 +234,9 @@ private:
     int m_ImmediateMode = 0;
     bool m_ImmediateColorSet = false;
     ID3D11Buffer* m_ImmediateBuffer = nullptr;
+    ID3D11Buffer* m_DefaultColors = nullptr;
+    ID3D11Buffer* m_SharedIndices = nullptr;
+    uint32_t m_SharedIndexSize = 0, m_SharedIndexOffset = 0;
     uint32_t m_ImmediateOffset = 0;
     ID3D11DeviceChild* m_BoundShaders[6] = {};
 };

@@ -840,3 +840,107 @@ TEST_F(D3D11DeviceTest, InputLayoutsShareSignaturesAndKeepSkinnedApart)
     EXPECT_EQ(plain->GetDebugName(), "InputLayout-6");
     EXPECT_EQ(layouts.GetInputLayout(channels, 0, 0), nullptr);
 }
+
+namespace
+{
+// Two streams: positions (12 bytes) in stream 0, uv0 (8 bytes) in stream 1.
+struct MeshData
+{
+    std::vector<uint8_t> bytes;
+    VertexBufferData data;
+    explicit MeshData(int vertices)
+    {
+        bytes.resize(size_t(vertices) * 20);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = uint8_t(i * 7 + 3);
+        data.channels[kShaderChannelVertex] = {0, 0, kChannelFormatFloat, 3};
+        data.channels[kShaderChannelTexCoord0] = {1, 0, kChannelFormatFloat, 2};
+        data.streams[0] = {kShaderChannelsVertex, 0, 12};
+        data.streams[1] = {kShaderChannelsTexCoord0, uint32_t(vertices) * 12, 8};
+        data.buffer = bytes.data();
+        data.bufferSize = int(bytes.size());
+        data.vertexCount = vertices;
+    }
+};
+} // namespace
+
+TEST_F(D3D11DeviceTest, StaticStreamsGoThroughStagingAndReadBackEqual)
+{
+    Create();
+    VBO* vbo = device->CreateVBO();
+    ASSERT_NE(vbo, nullptr);
+    EXPECT_EQ(device->GetFirstVBO(), vbo);
+    MeshData mesh(10);
+    vbo->UpdateVertexData(mesh.data);
+    const Lines calls = Take();
+    EXPECT_EQ(Matching(calls, "CreateBuffer"),
+              (Lines{"CreateBuffer 120 usage 0 bind 1 cpu 0 misc 0 stride 0", "CreateBuffer 120 usage 3 bind 0 cpu 65536 misc 0 stride 0",
+                     "CreateBuffer 80 usage 0 bind 1 cpu 0 misc 0 stride 0", "CreateBuffer 80 usage 3 bind 0 cpu 65536 misc 0 stride 0"}));
+    EXPECT_EQ(Matching(calls, "CopyResource").size(), 2u);
+    auto* d3d = static_cast<VBOD3D11*>(vbo);
+    EXPECT_EQ(d3d->GetStreamBuffer(0)->GetContents(), std::vector<uint8_t>(mesh.bytes.begin(), mesh.bytes.begin() + 120));
+    EXPECT_EQ(d3d->GetStreamBuffer(1)->GetContents(), std::vector<uint8_t>(mesh.bytes.begin() + 120, mesh.bytes.end()));
+    EXPECT_EQ(d3d->GetStreamBuffer(0)->GetDebugName(), "VertexBuffer-120");
+    EXPECT_EQ(vbo->GetRuntimeMemorySize(), 200);
+    device->DeleteVBO(vbo);
+    EXPECT_EQ(device->GetFirstVBO(), nullptr);
+}
+
+TEST_F(D3D11DeviceTest, MeshDrawsTable)
+{
+    Create();
+    const std::vector<uint8_t> vsBytes = VertexProgram();
+    device->SetCurrentInputSignature(device->RegisterInputSignature(vsBytes.data(), vsBytes.size()));
+    VBO* vbo = device->CreateVBO();
+    MeshData mesh(8);
+    vbo->UpdateVertexData(mesh.data);
+    std::vector<uint16_t> quads = {0, 1, 2, 3, 4, 5, 6, 7};
+    IndexBufferData indices;
+    indices.indices = quads.data();
+    indices.count = 8;
+    indices.hasTopologies = 1u << kPrimitiveQuads;
+    vbo->UpdateIndexData(indices);
+    Take();
+
+    // A shader reading colour from a mesh without: the white stream at the
+    // last free stream (3), stride 4, and a layout reading it there.
+    VertexChannelBindings reads;
+    reads.Bind(kShaderChannelColor, kVertexCompColor);
+    vbo->DrawVBO(reads, 0, 8, kPrimitiveTriangles, 0, 8);
+    const Lines colored = Take();
+    const Lines streams = Matching(colored, "IASetVertexBuffers 3");
+    ASSERT_EQ(streams.size(), 1u);
+    EXPECT_NE(streams[0].find(" stride 4 offset 0"), std::string::npos);
+    const Lines layout = Matching(colored, "CreateInputLayout");
+    ASSERT_EQ(layout.size(), 1u);
+    EXPECT_NE(layout[0].find("COLOR0:28@3+0"), std::string::npos) << layout[0];
+    EXPECT_EQ(Matching(colored, "DrawIndexed"), Lines{"DrawIndexed 8 0 0"});
+
+    // Quads without tessellation are expanded into the shared buffer: 12 indices.
+    VertexChannelBindings plain;
+    vbo->DrawVBO(plain, 0, 8, kPrimitiveQuads, 0, 8);
+    const Lines expanded = Take();
+    EXPECT_EQ(Matching(expanded, "DrawIndexed"), Lines{"DrawIndexed 12 0 0"});
+    EXPECT_EQ(Matching(expanded, "CreateBuffer"), Lines{"CreateBuffer 32768 usage 2 bind 2 cpu 65536 misc 0 stride 0"});
+
+    // 70000 custom indices draw as 64000, after the 12 already written.
+    std::vector<uint16_t> many(70000, 1);
+    vbo->DrawCustomIndexed(plain, many.data(), 70000, kPrimitiveTriangles, 0, 8, 8);
+    const Lines custom = Take();
+    EXPECT_EQ(Matching(custom, "CreateBuffer"), Lines{"CreateBuffer 128000 usage 2 bind 2 cpu 65536 misc 0 stride 0"});
+    EXPECT_EQ(Matching(custom, "DrawIndexed"), Lines{"DrawIndexed 64000 0 0"});
+
+    // Under a hull program quads are 4-point patches of the mesh's own indices.
+    HullShaderD3D11 hs(EncodeProgramText("hs_5_0\n", VertexProgram()).c_str());
+    GpuProgram* programs[kShaderTypeCount] = {};
+    const GpuProgramParameters* params[kShaderTypeCount] = {};
+    programs[kShaderHull] = &hs;
+    device->SetShadersOnRenderThread(programs, params, nullptr);
+    vbo->DrawVBO(plain, 0, 8, kPrimitiveQuads, 0, 8);
+    const Lines patches = Take();
+    EXPECT_EQ(Matching(patches, "IASetIndexBuffer"),
+              Lines{"IASetIndexBuffer #" + std::to_string(static_cast<VBOD3D11*>(vbo)->GetIndexBuffer()->GetID()) + " 57 0"});
+    EXPECT_EQ(Matching(patches, "IASetPrimitiveTopology"), Lines{"IASetPrimitiveTopology 36"});
+    EXPECT_EQ(Matching(patches, "DrawIndexed"), Lines{"DrawIndexed 8 0 0"});
+    device->DeleteVBO(vbo);
+}
