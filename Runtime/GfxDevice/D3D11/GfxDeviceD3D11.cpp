@@ -84,6 +84,9 @@ GfxDeviceD3D11::~GfxDeviceD3D11()
         if (b != nullptr)
             b->Release();
     m_InputLayouts.Clear();
+    for (auto& e : m_FFPrograms)
+        delete e.second;
+    m_FFPrograms.clear();
     m_Textures.ClearAll();
     m_ConstantBuffers.Clear();
     DestroyD3D11Device();
@@ -683,6 +686,16 @@ DynamicVBO& GfxDeviceD3D11::GetDynamicVBO()
     return *m_DynamicVBO;
 }
 
+FixedFunctionProgramD3D11* GfxDeviceD3D11::FindFixedFunctionShaders(const FixedFunctionStateD3D11& key)
+{
+    auto found = m_FFPrograms.find(key);
+    if (found != m_FFPrograms.end())
+        return found->second;
+    FixedFunctionProgramD3D11* program = CreateFixedFunctionProgramD3D11(key);
+    m_FFPrograms[key] = program;
+    return program;
+}
+
 void GfxDeviceD3D11::SetInputLayout(ID3D11InputLayout* layout)
 {
     if (layout == m_CurrentLayout)
@@ -1133,9 +1146,12 @@ void GfxDeviceD3D11::PrepareForDraw(bool)
     }
     else
     {
-        // Fixed function: the generated pair for the state (none is made
-        // on this device yet: the stages are unbound).
         m_FFState.fogMode = fogMode;
+        FixedFunctionProgramD3D11* program = FindFixedFunctionShaders(m_FFState);
+        chosen[kShaderVertex] = program->vertexShader;
+        chosen[kShaderFragment] = program->pixelShader;
+        program->ApplyConstants(m_BuiltinParamValues, m_ConstantBuffers);
+        SetBuiltinParamIndices(kShaderVertex, &program->matrices);
     }
     ID3D11DeviceContext* context = GetD3D11Context();
     for (int t = 1; t < 6 && context != nullptr; ++t)

@@ -13,6 +13,7 @@
 
 #include "PlatformLayers/Direct3D11/D3D11.h"
 #include "Runtime/GfxDevice/D3D11/ConstantBuffersD3D11.h"
+#include "Runtime/GfxDevice/D3D11/FixedFunctionD3D11.h"
 #include "Runtime/GfxDevice/D3D11/FixedFunctionStateD3D11.h"
 #include "Runtime/GfxDevice/D3D11/GeometryD3D11.h"
 #include "Runtime/GfxDevice/D3D11/RenderSurfaceD3D11.h"
@@ -185,6 +186,9 @@ public:
     // binds it; the draw starts at `outStart` with `outCount` indices.
     bool WriteSharedIndices(const uint16_t* indices, int count, uint32_t& outStart, uint32_t& outCount);
     size_t GetImmediateVertexCount() const { return m_ImmediateVertices.size(); }
+    // The generated pair for a fixed-function state, made on first request.
+    FixedFunctionProgramD3D11* FindFixedFunctionShaders(const FixedFunctionStateD3D11& key);
+    size_t GetFixedFunctionProgramCount() const { return m_FFPrograms.size(); }
     void SetCurrentInputSignature(int id) { m_CurrentInputSignature = id; }
     int GetCurrentInputSignature() const { return m_CurrentInputSignature; }
     // The fog parameters the fixed-function shaders and patched programs read.
@@ -224,6 +228,7 @@ private:
     int m_LightCount = 0;
     int m_FogConstantBuffer = -1;
     InputLayoutCacheD3D11 m_InputLayouts;
+    std::map<FixedFunctionStateD3D11, FixedFunctionProgramD3D11*, FixedFunctionStateLessD3D11> m_FFPrograms;
     int m_CurrentInputSignature = 0;
     ID3D11InputLayout* m_CurrentLayout = nullptr;
     uint32_t m_CurrentTopology = 0;

@@ -660,8 +660,12 @@ TEST_F(D3D11DeviceTest, PixelProgramAloneDrawsFixedFunctionAndMatricesReachTheir
     device->SetShadersOnRenderThread(programs, params, nullptr);
     Take();
     device->PrepareForDraw(false);
-    EXPECT_TRUE(Matching(Take(), "PSSetShader").empty()); // the fixed-function stages, not the program
-    EXPECT_EQ(GetD3D11Context()->GetShader(kD3D11StagePixel), nullptr);
+    // The fixed-function pair for the state, not the program.
+    FixedFunctionProgramD3D11* ff = device->FindFixedFunctionShaders(device->GetFixedFunctionState());
+    ASSERT_NE(ff->pixelShader, nullptr);
+    EXPECT_EQ(GetD3D11Context()->GetShader(kD3D11StagePixel), ff->pixelShader);
+    EXPECT_EQ(GetD3D11Context()->GetShader(kD3D11StageVertex), ff->vertexShader);
+    EXPECT_NE(GetD3D11Context()->GetShader(kD3D11StagePixel), ps.GetVariant(0));
 
     // The vertex program's per-draw table: MVP at 0 and the world at 64 of
     // its first constant buffer (bound at slot 0 when the program is applied).
@@ -781,7 +785,7 @@ TEST_F(D3D11DeviceTest, ImmediateBatchesAreCutAtAPrimitiveBoundaryAndQuadsIndexe
     device->ImmediateVertex(1, 2, 3); // the 8191st
     const Lines cut = Take();
     EXPECT_EQ(Matching(cut, "Draw"), Lines{"Draw 8190 0"});
-    EXPECT_EQ(Matching(cut, "CreateBuffer"), Lines{"CreateBuffer 1015808 usage 2 bind 1 cpu 65536 misc 0 stride 0"});
+    EXPECT_EQ(Matching(cut, "CreateBuffer 1015808"), Lines{"CreateBuffer 1015808 usage 2 bind 1 cpu 65536 misc 0 stride 0"});
     EXPECT_EQ(device->GetImmediateVertexCount(), 1u);
     // No colour in the batch: the fixed-function state has no vertex colour.
     EXPECT_EQ(device->GetFixedFunctionState().noVertexColor, 1);
