@@ -425,7 +425,15 @@ private:
 class D3D11Journal
 {
 public:
-    void Add(const std::string& line) { m_Lines.push_back(line); }
+    void Add(const std::string& line)
+    {
+        if (m_Enabled)
+            m_Lines.push_back(line);
+    }
+    // Off: calls are not recorded (benchmarks). Callers building a line
+    // first may ask IsEnabled.
+    void SetEnabled(bool enabled) { m_Enabled = enabled; }
+    bool IsEnabled() const { return m_Enabled; }
     const std::vector<std::string>& Lines() const { return m_Lines; }
     void Clear() { m_Lines.clear(); }
     int NextObjectID() { return ++m_LastID; }
@@ -434,6 +442,7 @@ public:
 private:
     friend class ID3D11DeviceChild;
     std::vector<std::string> m_Lines;
+    bool m_Enabled = true;
     int m_LastID = 0;
     int m_Live = 0;
 };

@@ -509,12 +509,14 @@ void ID3D11DeviceContext::IASetPrimitiveTopology(uint32_t topology)
 
 void ID3D11DeviceContext::Draw(uint32_t vertexCount, uint32_t startVertex)
 {
-    m_Journal->Add("Draw " + std::to_string(vertexCount) + " " + std::to_string(startVertex));
+    if (m_Journal->IsEnabled())
+        m_Journal->Add("Draw " + std::to_string(vertexCount) + " " + std::to_string(startVertex));
 }
 
 void ID3D11DeviceContext::DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex)
 {
-    m_Journal->Add("DrawIndexed " + std::to_string(indexCount) + " " + std::to_string(startIndex) + " " +
+    if (m_Journal->IsEnabled())
+        m_Journal->Add("DrawIndexed " + std::to_string(indexCount) + " " + std::to_string(startIndex) + " " +
                    std::to_string(baseVertex));
 }
 

@@ -1,8 +1,11 @@
 #include "Runtime/GfxDevice/D3D11/FogPatchD3D11.h"
 
+#include <bit>
 #include <cstring>
 
 #include "Runtime/GfxDevice/D3D11/DXBCContainer.h"
+
+static_assert(std::endian::native == std::endian::little, "tokens are copied as the host's words");
 
 namespace
 {
@@ -130,8 +133,7 @@ bool PatchShaderChunkForFog(const uint8_t* chunk, size_t chunkSize, FogPatchStag
     if (dataSize > chunkSize - 8 || dataSize < 8 || dataSize % 4 != 0)
         return false;
     std::vector<uint32_t> t(dataSize / 4);
-    for (size_t i = 0; i < t.size(); ++i)
-        t[i] = ReadDXBCWord(chunk + 8 + 4 * i);
+    std::memcpy(t.data(), chunk + 8, dataSize); // little-endian words, as the host's
     const uint32_t version = t[0];
     if (t[1] < 2 || t[1] > t.size())
         return false;
@@ -291,6 +293,7 @@ bool PatchShaderChunkForFog(const uint8_t* chunk, size_t chunkSize, FogPatchStag
     tail.push_back(Op(kOpRet, 1));
 
     std::vector<uint32_t> tokens;
+    tokens.reserve(2 + body.size() + inserted.size() + tail.size());
     tokens.push_back(version);
     tokens.push_back(0);
     tokens.insert(tokens.end(), body.begin(), body.begin() + long(declEnd));
@@ -298,11 +301,10 @@ bool PatchShaderChunkForFog(const uint8_t* chunk, size_t chunkSize, FogPatchStag
     tokens.insert(tokens.end(), body.begin() + long(declEnd), body.begin() + long(bodyEnd));
     tokens.insert(tokens.end(), tail.begin(), tail.end());
     tokens[1] = uint32_t(tokens.size());
-    out.clear();
-    PutFogWord(out, ReadDXBCWord(chunk));
-    PutFogWord(out, uint32_t(tokens.size() * 4));
-    for (uint32_t w : tokens)
-        PutFogWord(out, w);
+    out.resize(8 + tokens.size() * 4);
+    const uint32_t header[2] = {ReadDXBCWord(chunk), uint32_t(tokens.size() * 4)};
+    std::memcpy(out.data(), header, 8);
+    std::memcpy(out.data() + 8, tokens.data(), tokens.size() * 4);
     return true;
 }
 

@@ -948,3 +948,35 @@ TEST_F(D3D11DeviceTest, MeshDrawsTable)
     EXPECT_EQ(Matching(patches, "DrawIndexed"), Lines{"DrawIndexed 8 0 0"});
     device->DeleteVBO(vbo);
 }
+
+TEST_F(D3D11DeviceTest, FixedFunctionDrawsFillTheGeneratedProgramsBuffers)
+{
+    Create();
+    const float color[4] = {0.25f, 0.5f, 0.75f, 1};
+    device->SetColor(color);
+    GfxBlendState blend;
+    blend.alphaTest = kFuncGreater;
+    device->SetBlendState(device->CreateBlendState(blend), 0.375f);
+    device->PrepareForDraw(false);
+    const FixedFunctionProgramD3D11* ff = device->FindFixedFunctionShaders(device->GetFixedFunctionState());
+    ASSERT_NE(ff->vertexShader, nullptr);
+    EXPECT_EQ(ff->vertexShader->GetDebugName(), "FixedFunctionVS-" + std::to_string(ff->vertexBlob.size()));
+    ID3D11Buffer* vs = GetD3D11Context()->GetBoundConstantBuffer(kD3D11StageVertex, 0);
+    ID3D11Buffer* ps = GetD3D11Context()->GetBoundConstantBuffer(kD3D11StagePixel, 0);
+    ASSERT_NE(vs, nullptr);
+    ASSERT_NE(ps, nullptr);
+    EXPECT_EQ(vs->GetContents().size(), 1008u);
+    EXPECT_EQ(ps->GetContents().size(), 160u);
+    // No vertex colour: the colour at 128; the alpha reference at 128 of the pixel buffer.
+    EXPECT_EQ(Floats(vs->GetContents(), 128, 4), (std::vector<float>{0.25f, 0.5f, 0.75f, 1}));
+    EXPECT_EQ(Floats(ps->GetContents(), 128, 1), (std::vector<float>{0.375f}));
+    // A fresh device's matrices are identities: so is the MVP (column-major, 64 bytes at 0).
+    const std::vector<float> mvp = Floats(vs->GetContents(), 0, 16);
+    EXPECT_EQ(mvp, (std::vector<float>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
+    // Keys that differ only above the unit count share the program.
+    const size_t programs = device->GetFixedFunctionProgramCount();
+    FixedFunctionStateD3D11 other = device->GetFixedFunctionState();
+    other.colorCombiners[5] = 1234;
+    EXPECT_EQ(device->FindFixedFunctionShaders(other), ff);
+    EXPECT_EQ(device->GetFixedFunctionProgramCount(), programs);
+}
