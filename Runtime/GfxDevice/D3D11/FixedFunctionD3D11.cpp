@@ -39,7 +39,7 @@ enum : uint32_t
     kRcp = 129
 };
 constexpr uint32_t kXYZW = 0xE4, kXXXX = 0x00, kYYYY = 0x55, kZZZZ = 0xAA, kWWWW = 0xFF;
-constexpr int kSaturateScratch = 31; // the level-9 saturate emulation's temporary
+constexpr int kSaturateScratch = 11; // the level-9 saturate emulation's temporary: the last of vs_2_0's twelve, free whenever a saturated result is written
 
 struct Src
 {
