@@ -1169,7 +1169,70 @@ void GfxDeviceD3D11::PrepareForDraw(bool)
         m_BoundShaders[t] = chosen[t];
     }
     WriteBuiltinMatrices();
+    ApplyMaterialProperties();
     m_ConstantBuffers.Update();
+}
+
+void GfxDeviceD3D11::ApplyMaterialProperties()
+{
+    if (m_PendingPropertyEntries.empty())
+        return;
+    for (const MaterialPropertyEntry& entry : m_PendingPropertyEntries)
+    {
+        if (entry.offset < 0 || size_t(entry.offset) >= m_PendingPropertyValues.size())
+            continue;
+        const float* v = m_PendingPropertyValues[size_t(entry.offset)].GetPtr();
+        for (int t = 1; t < 6; ++t)
+        {
+            const GpuProgramParameters* params = m_Programs[t] != nullptr ? m_ProgramParams[t] : nullptr;
+            if (params == nullptr)
+                continue;
+            if (entry.texDim != 0)
+            {
+                if (const GpuProgramParameters::TextureParameter* tp = params->FindTextureParam(entry.nameID, entry.texDim))
+                {
+                    int id = 0;
+                    std::memcpy(&id, v, sizeof id);
+                    // An infinite bias leaves the texture's own.
+                    SetTexture(t, tp->m_Index, tp->m_SamplerIndex, TextureID(id), tp->m_Dim, INFINITY);
+                }
+                continue;
+            }
+            int cbIndex = -1;
+            const GpuProgramParameters::ValueParameter* vp = params->FindValueParam(entry.nameID, &cbIndex);
+            if (vp == nullptr || cbIndex < 0 || size_t(cbIndex) >= params->GetConstantBuffers().size())
+                continue;
+            const GpuProgramParameters::ConstantBuffer& cb = params->GetConstantBuffers()[size_t(cbIndex)];
+            const int index = m_ConstantBuffers.SetBinding(cb.m_Name, t, cbIndex, cb.m_Size);
+            if (index < 0)
+                continue;
+            if (entry.kind == 4)
+            {
+                float m[16];
+                for (int r = 0; r < 4 && size_t(entry.offset + r) < m_PendingPropertyValues.size(); ++r)
+                    std::memcpy(m + 4 * r, m_PendingPropertyValues[size_t(entry.offset + r)].GetPtr(), 16);
+                m_ConstantBuffers.SetConstant(index, vp->m_Index, m, 64);
+            }
+            else
+            {
+                // A one-component value becomes (v, 0, 0, 0); integer parameters are truncated.
+                float f[4] = {v[0], entry.components > 1 ? v[1] : 0, entry.components > 2 ? v[2] : 0,
+                              entry.components > 3 ? v[3] : 0};
+                uint8_t bytes[16];
+                if (vp->m_Type == 1)
+                    for (int i = 0; i < 4; ++i)
+                    {
+                        const int32_t n = int32_t(f[i]);
+                        std::memcpy(bytes + 4 * i, &n, 4);
+                    }
+                else
+                    std::memcpy(bytes, f, 16);
+                m_ConstantBuffers.SetConstant(index, vp->m_Index, bytes, 4 * vp->m_ColCount);
+            }
+        }
+    }
+    m_PendingPropertyEntries.clear();
+    m_PendingPropertyValues.clear();
 }
 
 void GfxDeviceD3D11::SetRenderTargetSize(int width, int height)

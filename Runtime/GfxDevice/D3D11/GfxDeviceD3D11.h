@@ -198,6 +198,7 @@ public:
 private:
     void UpdateRasterFlags();
     void WriteBuiltinMatrices();
+    void ApplyMaterialProperties();
 
     ConstantBuffersD3D11 m_ConstantBuffers;
     StateObjectsD3D11 m_StateObjects;

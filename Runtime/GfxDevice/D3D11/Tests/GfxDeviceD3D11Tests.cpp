@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/D3D11/GfxDeviceD3D11.h"
 #include "Runtime/GfxDevice/D3D11/GfxDeviceD3D11Creation.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlockView.h"
 #include "Runtime/GfxDevice/Tests/GfxTestSupport.h"
 
 namespace
@@ -979,4 +980,49 @@ TEST_F(D3D11DeviceTest, FixedFunctionDrawsFillTheGeneratedProgramsBuffers)
     other.colorCombiners[5] = 1234;
     EXPECT_EQ(device->FindFixedFunctionShaders(other), ff);
     EXPECT_EQ(device->GetFixedFunctionProgramCount(), programs);
+}
+
+TEST_F(D3D11DeviceTest, MaterialPropertiesReachTheProgramsBuffers)
+{
+    Create();
+    InstallSheetPropertyAccess();
+    VertexShaderD3D11 vs(EncodeProgramText("vs_4_0\n", VertexProgram()).c_str());
+    PixelShaderD3D11 ps(EncodeProgramText("ps_4_0\n", PixelProgram()).c_str());
+    GpuProgramParameters psParams;
+    const int cb = psParams.AddConstantBuffer("KavioProps", 32);
+    psParams.AddVectorParam(0, 0, 4, "_Tint", cb, nullptr);
+    psParams.AddVectorParam(16, 0, 4, "_Strength", cb, nullptr);
+    psParams.MakeReady();
+    const int cbName = ShaderPropertyName("KavioProps").GetID();
+    device->RegisterConstantBuffer(cbName, 32);
+    GpuProgram* programs[kShaderTypeCount] = {};
+    const GpuProgramParameters* params[kShaderTypeCount] = {};
+    programs[kShaderVertex] = &vs;
+    programs[kShaderFragment] = &ps;
+    params[kShaderFragment] = &psParams;
+    device->SetShadersOnRenderThread(programs, params, nullptr);
+
+    const float values[5] = {0.5f, 0.25f, 1, 1, 2.5f};
+    MaterialPropertyBlockRecord records[2];
+    records[0].nameID = ShaderPropertyName("_Tint").GetID();
+    records[0].rows = 1;
+    records[0].cols = 4;
+    records[0].count = 1;
+    records[0].offset = 0;
+    records[1].nameID = ShaderPropertyName("_Strength").GetID();
+    records[1].rows = 1;
+    records[1].cols = 1; // one component
+    records[1].count = 1;
+    records[1].offset = 4;
+    MaterialPropertyBlockView block;
+    block.records = records;
+    block.recordCount = 2;
+    block.values = values;
+    block.valueCount = 5;
+    device->SetMaterialProperties(block);
+    device->PrepareForDraw(false);
+    ID3D11Buffer* buffer = GetD3D11Context()->GetBoundConstantBuffer(kD3D11StagePixel, 0);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(Floats(buffer->GetContents(), 0, 8), (std::vector<float>{0.5f, 0.25f, 1, 1, 2.5f, 0, 0, 0}));
+    EXPECT_TRUE(device->GetPendingPropertyEntries().empty());
 }
