@@ -239,3 +239,29 @@ TEST(FixedFunctionD3D11, CombinerWordsMakeValidPrograms)
         }
     }
 }
+
+TEST(FixedFunctionD3D11, Level9TokensOfTheUntexturedPixelProgram)
+{
+    // No units, no lighting: the colour passes through. Its "Aon9" chunk by
+    // hand: the header (sizes, version, offsets, the four mapping tables),
+    // the constant-buffer mapping (buffer 0, ten registers), then the
+    // shader-model-2 program: dcl t0, mov r0, t0, mov oC0, r0, end.
+    FixedFunctionProgramD3D11 p;
+    const std::vector<uint8_t> ps = BuildFixedFunctionPixelShaderD3D11(Key(), p, nullptr);
+    const uint8_t* chunk = FindChunk(ps.data(), ps.size(), kFourCCLevel9Program);
+    ASSERT_NE(chunk, nullptr);
+    std::vector<uint32_t> words;
+    for (uint32_t i = 0; i < GetChunkDataSize(chunk) / 4; ++i)
+        words.push_back(ReadDXBCWord(chunk + 8 + 4 * i));
+    const std::vector<uint32_t> expected = {
+        92, 0xFFFF0200, 44, 48,
+        0x00240001, 0x00300000, 0x00300000, 0x00240000, 0x00300000,
+        0, 10, 0,
+        0xFFFF0201,
+        0x0200001F, 0x80000000, 0xB00F0000, // dcl t0
+        0x02000001, 0x800F0000, 0xB0E40000, // mov r0, t0
+        0x02000001, 0x800F0800, 0x80E40000, // mov oC0, r0
+        0x0000FFFF};
+    EXPECT_EQ(words, expected);
+    EXPECT_TRUE(p.pixelConstants.empty());
+}
