@@ -18,6 +18,7 @@ typedef int32_t HRESULT;
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT E_OUTOFMEMORY = int32_t(0x8007000E);
 constexpr HRESULT E_INVALIDARG = int32_t(0x80070057);
+constexpr HRESULT E_FAIL = int32_t(0x80004005);
 inline bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 inline bool FAILED(HRESULT hr) { return hr < 0; }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "PlatformLayers/Direct3D11/D3D11.h"
+#include "PlatformLayers/Direct3D11/D3DCompiler.h"
 
 namespace
 {
@@ -31,13 +32,15 @@ D3D11System* GetD3D11System()
 
 D3D11Library* LoadD3D11Library(const char* name)
 {
-    static D3D11Library s_D3D11 = {0}, s_DXGI = {1};
+    static D3D11Library s_D3D11 = {0}, s_DXGI = {1}, s_Compiler = {2};
     if (g_System == nullptr || name == nullptr)
         return nullptr;
     if (std::string(name) == "d3d11.dll")
         return &s_D3D11;
     if (std::string(name) == "dxgi.dll")
         return &s_DXGI;
+    if (std::string(name) == "D3DCompiler_47.dll" && g_System->hasShaderCompiler)
+        return &s_Compiler;
     return nullptr;
 }
 
@@ -50,6 +53,12 @@ void* GetD3D11ProcAddress(D3D11Library* library, const char* name)
         return reinterpret_cast<void*>(&D3D11CreateDevice);
     if (library->kind == 1 && n == "CreateDXGIFactory")
         return reinterpret_cast<void*>(&CreateDXGIFactory);
+    if (library->kind == 2 && n == "D3DCreateLinker")
+        return reinterpret_cast<void*>(&D3DCreateLinker);
+    if (library->kind == 2 && n == "D3DLoadModule")
+        return reinterpret_cast<void*>(&D3DLoadModule);
+    if (library->kind == 2 && n == "D3DCreateFunctionLinkingGraph")
+        return reinterpret_cast<void*>(&D3DCreateFunctionLinkingGraph);
     return nullptr;
 }
 

@@ -113,6 +113,7 @@ struct D3D11System
     uint32_t multisampleMask = (1u << 2) | (1u << 4) | (1u << 8);
     HRESULT createDeviceResult = S_OK; // a failure makes device creation fail
     bool hasCreateDeviceEntry = true;  // "D3D11CreateDevice" exported
+    bool hasShaderCompiler = false;    // "D3DCompiler_47.dll" present
 };
 // Null: no Direct3D 11 (the player's case). The system outlives every
 // object made on it.

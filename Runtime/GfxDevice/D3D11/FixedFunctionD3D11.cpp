@@ -7,6 +7,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/GfxDevice/D3D11/ConstantBuffersD3D11.h"
 #include "Runtime/GfxDevice/D3D11/D3D11Context.h"
+#include "Runtime/GfxDevice/D3D11/FunctionLinkingD3D11.h"
 #include "Runtime/GfxDevice/D3D11/GfxDeviceD3D11.h"
 #include "Runtime/GfxDevice/D3D11/ShaderBytecodeBuilder.h"
 #include "Runtime/Shaders/ShaderPropertyName.h"
@@ -618,11 +619,24 @@ FixedFunctionProgramD3D11* CreateFixedFunctionProgramD3D11(const FixedFunctionSt
     FixedFunctionProgramD3D11* p = new FixedFunctionProgramD3D11;
     GfxDeviceD3D11* device = GetRealGfxDeviceD3D11();
     ConstantBuffersD3D11* buffers = device ? &device->GetConstantBuffers() : nullptr;
-    // The function-linking generator needs "D3DCompiler_47.dll", absent
-    // here: the bytecode generators build both programs.
-    p->vertexBlob = BuildFixedFunctionVertexShaderD3D11(key, *p, buffers);
-    if (!p->vertexBlob.empty())
-        p->pixelBlob = BuildFixedFunctionPixelShaderD3D11(key, *p, buffers);
+    // Function linking first; without its library, or when a link fails,
+    // the bytecode generators build both programs.
+    if (FunctionLinkingLibraryD3D11::Get().IsAvailable())
+    {
+        p->vertexBlob = LinkFixedFunctionVertexShader(key, *p, buffers);
+        if (!p->vertexBlob.empty())
+            p->pixelBlob = LinkFixedFunctionPixelShader(key, *p, buffers);
+        if (p->pixelBlob.empty())
+            p->vertexBlob.clear();
+    }
+    if (p->vertexBlob.empty() || p->pixelBlob.empty())
+    {
+        p->vertexConstants.clear();
+        p->pixelConstants.clear();
+        p->vertexBlob = BuildFixedFunctionVertexShaderD3D11(key, *p, buffers);
+        if (!p->vertexBlob.empty())
+            p->pixelBlob = BuildFixedFunctionPixelShaderD3D11(key, *p, buffers);
+    }
     if (p->vertexBlob.empty() || p->pixelBlob.empty())
     {
         ErrorString("Failed to create fixed function shader pair");

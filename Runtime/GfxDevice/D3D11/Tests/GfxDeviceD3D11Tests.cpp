@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/D3D11/D3D11Context.h"
 #include "Runtime/GfxDevice/D3D11/DXBCContainer.h"
 #include "Runtime/GfxDevice/D3D11/ShaderBytecodeBuilder.h"
+#include "Runtime/GfxDevice/D3D11/FunctionLinkingD3D11.h"
 #include "Runtime/GfxDevice/D3D11/ShadersD3D11.h"
 #include "Runtime/Shaders/ShaderPropertyName.h"
 #include "Runtime/Shaders/SheetPropertyAccess.h"
@@ -1025,4 +1026,79 @@ TEST_F(D3D11DeviceTest, MaterialPropertiesReachTheProgramsBuffers)
     ASSERT_NE(buffer, nullptr);
     EXPECT_EQ(Floats(buffer->GetContents(), 0, 8), (std::vector<float>{0.5f, 0.25f, 1, 1, 2.5f, 0, 0, 0}));
     EXPECT_TRUE(device->GetPendingPropertyEntries().empty());
+}
+
+TEST_F(D3D11DeviceTest, FunctionLinkingGraphsForTwoKeysAndTheFallBackToBytecode)
+{
+    system.hasShaderCompiler = true;
+    Create();
+    // The player carries no library; the test's modules are named texts.
+    const std::string library = "main-library";
+    std::vector<std::string> names;
+    const void* data[32];
+    size_t sizes[32];
+    for (int i = 0; i < 32; ++i)
+        names.push_back("texture-" + std::to_string(i));
+    for (int i = 0; i < 32; ++i)
+    {
+        data[i] = names[size_t(i)].data();
+        sizes[i] = names[size_t(i)].size();
+    }
+    FunctionLinkingLibraryD3D11& lib = FunctionLinkingLibraryD3D11::Get();
+    ASSERT_TRUE(lib.Load(library.data(), library.size(), data, sizes));
+    const Lines bindings = Matching(Take(), "BindConstantBufferByName");
+    EXPECT_EQ(bindings, (Lines{"BindConstantBufferByName main-library KavioFFVertex 0 0",
+                               "BindConstantBufferByName main-library KavioFFPixel 0 0"}));
+
+    struct Case
+    {
+        FixedFunctionStateD3D11 key;
+        Lines vsNodes, vsLinks, psNodes, psLinks;
+    };
+    FixedFunctionStateD3D11 plain;
+    plain.Reset();
+    FixedFunctionStateD3D11 textured = plain;
+    textured.noVertexColor = 0;
+    textured.unitCount = 1;
+    textured.colorCombiners[0] = textured.alphaCombiners[0] = 0x01010103; // texture x primary
+    const Case cases[] = {
+        {plain,
+         {"input vertex:POSITION:4", "LoadVertexColorUniform", "Saturate4", "TransformVertex",
+          "output ocolor:COLOR0:4 overtex:SV_POSITION:4"},
+         {"1.-1->2.0", "0.0->3.0", "2.-1->4.0", "3.-1->4.1"},
+         {"input icolor:COLOR0:4", "LoadVertexColor", "output ocolor:SV_Target:4"},
+         {"0.0->1.0", "1.-1->2.0"}},
+        {textured,
+         {"input vertex:POSITION:4 vertexColor:COLOR:4 uv0:TEXCOORD0:4", "LoadVertexColor", "Saturate4",
+          "MultiplyUV0", "TransformVertex", "output ocolor:COLOR0:4 ouv0:TEXCOORD0:4 overtex:SV_POSITION:4"},
+         {"0.1->1.0", "1.-1->2.0", "0.2->3.0", "0.0->4.0", "2.-1->5.0", "3.-1->5.1", "4.-1->5.2"},
+         {"input icolor:COLOR0:4 uv0:TEXCOORD0:4", "LoadTex0", "CombModulate", "output ocolor:SV_Target:4"},
+         {"0.1->1.0", "1.-1.rgba->2.0.rgba", "0.0.rgba->2.1.rgba", "2.-1->3.0"}},
+    };
+    for (const Case& c : cases)
+    {
+        FixedFunctionProgramD3D11 p;
+        ID3D11FunctionLinkingGraph* vsGraph = nullptr;
+        ID3D11FunctionLinkingGraph* psGraph = nullptr;
+        GfxLog::Plain();
+        GfxLog::Listen();
+        // The layer links nothing: both come back empty, with the messages.
+        EXPECT_TRUE(LinkFixedFunctionVertexShader(c.key, p, nullptr, &vsGraph).empty());
+        EXPECT_TRUE(LinkFixedFunctionPixelShader(c.key, p, nullptr, &psGraph).empty());
+        ASSERT_NE(vsGraph, nullptr);
+        ASSERT_NE(psGraph, nullptr);
+        EXPECT_EQ(vsGraph->GetNodes(), c.vsNodes);
+        EXPECT_EQ(vsGraph->GetLinks(), c.vsLinks);
+        EXPECT_EQ(psGraph->GetNodes(), c.psNodes);
+        EXPECT_EQ(psGraph->GetLinks(), c.psLinks);
+        EXPECT_EQ(GfxLog::Plain(), "\nDX11: Failed to link FF VS: the layer links no graphs\n"
+                                   "\nDX11: Failed to link FF PS: the layer links no graphs\n");
+        vsGraph->Release();
+        psGraph->Release();
+    }
+    // A program made with the library loaded falls back to the bytecode generators.
+    FixedFunctionProgramD3D11* program = device->FindFixedFunctionShaders(textured);
+    EXPECT_NE(program->vertexShader, nullptr);
+    EXPECT_NE(program->pixelShader, nullptr);
+    lib.Teardown();
 }
