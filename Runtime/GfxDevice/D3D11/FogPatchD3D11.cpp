@@ -99,6 +99,7 @@ bool AddFogSignatureElement(const uint8_t* chunk, size_t chunkSize, bool inputSi
     const uint32_t elementsEnd = 8 + 24 * count;
     const uint32_t newSize = (dataSize + 32 + 3) & ~3u;
     out.clear();
+    out.reserve(8 + newSize);
     PutFogWord(out, ReadDXBCWord(chunk));
     PutFogWord(out, newSize);
     PutFogWord(out, count + 1);
@@ -132,13 +133,12 @@ bool PatchShaderChunkForFog(const uint8_t* chunk, size_t chunkSize, FogPatchStag
     const uint32_t dataSize = GetChunkDataSize(chunk);
     if (dataSize > chunkSize - 8 || dataSize < 8 || dataSize % 4 != 0)
         return false;
-    std::vector<uint32_t> t(dataSize / 4);
-    std::memcpy(t.data(), chunk + 8, dataSize); // little-endian words, as the host's
-    const uint32_t version = t[0];
-    if (t[1] < 2 || t[1] > t.size())
+    const uint32_t version = ReadDXBCWord(chunk + 8);
+    const uint32_t length = ReadDXBCWord(chunk + 12);
+    if (length < 2 || length > dataSize / 4)
         return false;
-    t.resize(t[1]);
-    std::vector<uint32_t> body(t.begin() + 2, t.end());
+    std::vector<uint32_t> body(length - 2);
+    std::memcpy(body.data(), chunk + 16, body.size() * 4); // little-endian words, as the host's
 
     // The declarations, the output to redirect and dcl_temps.
     size_t declEnd = 0;
@@ -189,11 +189,13 @@ bool PatchShaderChunkForFog(const uint8_t* chunk, size_t chunkSize, FogPatchStag
         inserted.insert(inserted.end(), {Op(kOpDclConstantBuffer, 4), kCBSwizzle, 11, 2});
 
     // Writes to the output go to the temporary instead.
+    size_t last = body.size();
     for (size_t i = declEnd; i < body.size();)
     {
         const uint32_t length = InstructionLength(body, i);
         if (length == 0)
             return false;
+        last = i;
         const size_t end = i + length;
         if ((body[i] & 0x7FF) != kOpCustomData)
         {
@@ -253,16 +255,8 @@ bool PatchShaderChunkForFog(const uint8_t* chunk, size_t chunkSize, FogPatchStag
     }
     // Drop a final ret; the tail ends with its own.
     size_t bodyEnd = body.size();
-    {
-        size_t last = declEnd, i = declEnd;
-        while (i < body.size())
-        {
-            last = i;
-            i += InstructionLength(body, i);
-        }
-        if (last < body.size() && body[last] == Op(kOpRet, 1) && last + 1 == body.size())
-            bodyEnd = last;
-    }
+    if (last < body.size() && body[last] == Op(kOpRet, 1) && last + 1 == body.size())
+        bodyEnd = last;
     std::vector<uint32_t> tail;
     const uint32_t c = temp, f = temp + 1;
     if (!pixel)
