@@ -1025,14 +1025,25 @@ void GfxDeviceD3D11::WriteBuiltinMatrices()
 {
     const BuiltinShaderParamIndices* tables[6] = {};
     bool used[kShaderInstanceParamCount] = {};
+    const BuiltinShaderParamIndices* empty = &GetEmptyBuiltinShaderParamIndices();
     for (int t = 1; t < 6; ++t)
     {
         tables[t] = GetBuiltinParamIndices(t);
+        // The shared empty table (stages without a program) has nothing to write.
+        if (tables[t] == empty)
+            continue;
         for (int i = 0; i < kShaderInstanceParamCount; ++i)
             used[i] = used[i] || tables[t]->mat[i].IsUsed();
     }
-    const Matrix4x4f& view = m_BuiltinParamValues.GetMatrixParam(kShaderMatView);
-    const Matrix4x4f worldView = view * m_World;
+    bool any = false;
+    for (int i = 0; i < kShaderInstanceParamCount; ++i)
+        any = any || used[i];
+    if (!any)
+        return;
+    // World x view only when a matrix built from it is read.
+    Matrix4x4f worldView;
+    if (used[kShaderMatMVP] || used[kShaderMatMV] || used[kShaderMatTransMV] || used[kShaderMatInvTransMV])
+        worldView = m_BuiltinParamValues.GetMatrixParam(kShaderMatView) * m_World;
     auto write = [&](int entry, const float* value, int bytes) {
         for (int t = 1; t < 6; ++t)
         {
