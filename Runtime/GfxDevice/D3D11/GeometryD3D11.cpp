@@ -348,14 +348,14 @@ void DynamicVBOD3D11::ReleaseChunk(int actualVertices, int actualIndices)
     m_IndexOffset += uint32_t(actualIndices) * 2;
 }
 
-void DynamicVBOD3D11::DrawChunk(const VertexChannelBindings&)
+void DynamicVBOD3D11::DrawChunk(const VertexChannelBindings& bindings)
 {
     ID3D11DeviceContext* context = GetD3D11Context();
     if (m_ChannelMask == 0 || context == nullptr || m_VertexBuffer == nullptr)
         return;
     const uint32_t offset = 0;
     context->IASetVertexBuffers(0, 1, &m_VertexBuffer, &m_Stride, &offset);
-    m_Device.ApplyVertexChannels(m_ChannelMask);
+    m_Device.ApplyVertexChannels(m_ChannelMask, &bindings);
     m_Device.PrepareForDraw(false);
     ChannelInfo channels[kShaderChannelCount];
     uint32_t at = 0;
@@ -648,7 +648,7 @@ void VBOD3D11::BindVertexStreams(const VertexChannelBindings& channels)
     for (int c = 0; c < kShaderChannelCount; ++c)
         if (m_Channels[c].dimension != 0)
             mask |= 1u << c;
-    m_Device.ApplyVertexChannels(mask);
+    m_Device.ApplyVertexChannels(mask, &channels);
     m_Device.PrepareForDraw(false);
     const ChannelInfo* table = m_Channels;
     ChannelInfo withColor[kShaderChannelCount];

@@ -718,8 +718,25 @@ bool GfxDeviceD3D11::SetTopology(int topology)
     return true;
 }
 
-void GfxDeviceD3D11::ApplyVertexChannels(uint32_t channelMask)
+void GfxDeviceD3D11::ApplyVertexChannels(uint32_t channelMask, const VertexChannelBindings* channels)
 {
+    // Without a vertex program, units that read a coordinate set take the
+    // one the geometry routes to them (set 0 or 1).
+    if (channels != nullptr && m_Programs[kShaderVertex] == nullptr)
+        for (int u = 0; u < gGraphicsCaps.maxTexUnits && u < 8; ++u)
+        {
+            const uint64_t shift = uint64_t(u) * 4;
+            if ((m_FFState.texCoordSources >> shift) & 8)
+                continue;
+            const int channel = channels->GetChannel(kVertexCompTexCoord0 + u);
+            int set = -1;
+            if (channel == kShaderChannelTexCoord0)
+                set = 0;
+            else if (channel == kShaderChannelTexCoord1)
+                set = 1;
+            if (set >= 0)
+                m_FFState.texCoordSources = (m_FFState.texCoordSources & ~(uint64_t(15) << shift)) | (uint64_t(set) << shift);
+        }
     m_FFState.noVertexColor = (channelMask & kShaderChannelsColor) ? 0 : 1;
 }
 

@@ -178,7 +178,7 @@ public:
     // False when the topology cannot be drawn (strips under tessellation).
     bool SetTopology(int topology);
     // The geometry's channels adjust the fixed-function state.
-    void ApplyVertexChannels(uint32_t channelMask);
+    void ApplyVertexChannels(uint32_t channelMask, const VertexChannelBindings* channels = nullptr);
     void AddDrawStats(int primitives, int vertices) { AddBatchStats(primitives, vertices, 1); }
     // The 256 KB immutable white stream for meshes without colours.
     ID3D11Buffer* GetDefaultColorBuffer();

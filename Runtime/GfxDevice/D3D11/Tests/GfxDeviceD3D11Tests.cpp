@@ -1102,3 +1102,16 @@ TEST_F(D3D11DeviceTest, FunctionLinkingGraphsForTwoKeysAndTheFallBackToBytecode)
     EXPECT_NE(program->pixelShader, nullptr);
     lib.Teardown();
 }
+
+TEST_F(D3D11DeviceTest, GeometryRoutesCoordinateSetsToFixedFunctionUnits)
+{
+    Create();
+    // Unit 0 generates (sphere map: 1 + 7 = 8), unit 1 reads what the geometry routes.
+    float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    device->SetTextureTransform(0, kTexDim2D, 1, true, identity);
+    VertexChannelBindings channels;
+    channels.Bind(kShaderChannelTexCoord1, kVertexCompTexCoord0 + 1);
+    device->ApplyVertexChannels(kShaderChannelsVertex | kShaderChannelsTexCoord1, &channels);
+    EXPECT_EQ(device->GetFixedFunctionState().texCoordSources, uint64_t(8) | uint64_t(1) << 4);
+    EXPECT_EQ(device->GetFixedFunctionState().noVertexColor, 1);
+}
