@@ -1115,3 +1115,52 @@ TEST_F(D3D11DeviceTest, GeometryRoutesCoordinateSetsToFixedFunctionUnits)
     EXPECT_EQ(device->GetFixedFunctionState().texCoordSources, uint64_t(8) | uint64_t(1) << 4);
     EXPECT_EQ(device->GetFixedFunctionState().noVertexColor, 1);
 }
+
+TEST_F(D3D11DeviceTest, RenderTargetBindingAndSurfaceLifetimes)
+{
+    Create();
+    MakeSwapChain(64, 32);
+    RenderSurfaceHandle color = device->CreateColorSurface(TextureID(50), 16, 16, 1, 1, 2, 0, 0);
+    RenderSurfaceHandle depth = device->CreateDepthSurface(TextureID(51), 16, 16, 1, 2, 2, 0);
+    ASSERT_NE(color.object, nullptr);
+    ASSERT_NE(depth.object, nullptr);
+    Take();
+    device->SetRenderTargets(1, &color, depth, 0, -1);
+    EXPECT_EQ(Matching(Take(), "OMSetRenderTargets").size(), 1u);
+    EXPECT_EQ(device->GetRenderTargetWidth(), 16);
+    // The same set again: nothing reaches the API.
+    device->SetRenderTargets(1, &color, depth, 0, -1);
+    EXPECT_TRUE(Matching(Take(), "OMSetRenderTargets").empty());
+    // An sRGB-write change rebinds with the other colour space's view (key 8).
+    device->SetSRGBWrite(true);
+    device->PrepareForDraw(false);
+    const Lines rebound = Matching(Take(), "OMSetRenderTargets");
+    ASSERT_EQ(rebound.size(), 1u);
+    const auto* surface = static_cast<RenderSurfaceD3D11*>(color.object);
+    EXPECT_NE(rebound[0].find("#" + std::to_string(surface->targetViews[1].view->GetID())), std::string::npos);
+    // Destroying the bound target warns and binds the back buffer.
+    const int before = GfxLog::CountContaining("RenderTexture warning: Destroying active render texture.");
+    device->DestroySurface(color);
+    EXPECT_EQ(GfxLog::CountContaining("RenderTexture warning: Destroying active render texture."), before + 1);
+    EXPECT_EQ(color.object, nullptr);
+    EXPECT_EQ(device->GetBoundColorSurface(0).object, &GetBackBufferColorSurfaceD3D11());
+    EXPECT_EQ(device->GetRenderTargetWidth(), 64);
+    device->DestroySurface(depth);
+}
+
+TEST_F(D3D11DeviceTest, StereoSettingIsClearedWithoutSideBySide)
+{
+    Create();
+    for (bool sideBySide : {false, true})
+    {
+        bool stereo = true;
+        SwapChainRequestD3D11 r;
+        r.width = 32;
+        r.height = 32;
+        r.playerStereo = &stereo;
+        r.sideBySideStereo = sideBySide;
+        int results[4];
+        ASSERT_TRUE(CreateD3D11SwapChain(*device, r, results));
+        EXPECT_EQ(stereo, sideBySide);
+    }
+}
