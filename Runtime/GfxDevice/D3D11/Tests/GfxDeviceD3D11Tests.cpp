@@ -1164,3 +1164,44 @@ TEST_F(D3D11DeviceTest, StereoSettingIsClearedWithoutSideBySide)
         EXPECT_EQ(stereo, sideBySide);
     }
 }
+
+TEST_F(D3D11DeviceTest, StereoCompositionModes)
+{
+    Create();
+    MakeSwapChain(32, 32);
+    RenderSurfaceHandle left = device->CreateColorSurface(TextureID(60), 16, 8, 1, 1, 2, 0, 0);
+    RenderSurfaceHandle right = device->CreateColorSurface(TextureID(61), 16, 8, 1, 1, 2, 0, 0);
+    auto* l = static_cast<RenderSurfaceD3D11*>(left.object);
+    auto* r = static_cast<RenderSurfaceD3D11*>(right.object);
+    static_cast<ID3D11Texture2D*>(l->texture)->Fill(0, 0x11111111u);
+    static_cast<ID3D11Texture2D*>(r->texture)->Fill(0, 0x22222222u);
+    // A two-slice back buffer stands in for the native stereo chain's.
+    D3D11_TEXTURE2D_DESC d = {32, 32, 1, 2, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT,
+                              D3D11_BIND_RENDER_TARGET, 0, 0};
+    ID3D11Texture2D* array = nullptr;
+    ASSERT_EQ(GetD3D11Device()->CreateTexture2D(&d, nullptr, &array), S_OK);
+    RenderSurfaceD3D11& back = GetBackBufferColorSurfaceD3D11();
+    ID3D11Resource* chain = back.texture;
+    back.texture = array;
+    struct Case
+    {
+        int mode;
+        uint32_t sub, x, y; // where the right eye's first texel lands
+    };
+    const Case cases[] = {{1, 1, 0, 0}, {2, 0, 16, 0}, {4, 0, 0, 8}, {8, 0, 0, 8}};
+    for (const Case& c : cases)
+    {
+        array->Fill(0, 0);
+        array->Fill(1, 0);
+        ComposeStereo(l, r, c.mode);
+        EXPECT_EQ(array->ReadTexel(0, 0, 0), 0x11111111u) << c.mode;
+        EXPECT_EQ(array->ReadTexel(c.sub, c.x, c.y), 0x22222222u) << c.mode;
+    }
+    array->Fill(0, 0);
+    ComposeStereo(l, r, 3); // not a stereo mode
+    EXPECT_EQ(array->ReadTexel(0, 0, 0), 0u);
+    back.texture = chain;
+    array->Release();
+    device->DestroySurface(left);
+    device->DestroySurface(right);
+}
