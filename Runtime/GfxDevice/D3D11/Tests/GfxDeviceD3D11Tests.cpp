@@ -22,6 +22,7 @@
 #include "Runtime/GfxDevice/D3D11/GfxDeviceD3D11Creation.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlockView.h"
+#include "Runtime/GfxDevice/ShaderLabTexEnv.h"
 #include "Runtime/GfxDevice/Tests/GfxTestSupport.h"
 
 namespace
@@ -1204,4 +1205,32 @@ TEST_F(D3D11DeviceTest, StereoCompositionModes)
     array->Release();
     device->DestroySurface(left);
     device->DestroySurface(right);
+}
+
+TEST_F(D3D11DeviceTest, TextureCombinersFillTheFixedFunctionState)
+{
+    Create();
+    InstallSheetPropertyAccess();
+    // More stages than units: no combiners.
+    std::vector<ShaderLabTexEnv> many(size_t(gGraphicsCaps.maxTexUnits + 1));
+    EXPECT_EQ(device->CreateTextureCombiners(int(many.size()), many.data(), nullptr, false, false).object, nullptr);
+    // Cube and projective bits of unit 3 are cleared by a two-unit combiner set.
+    AddTexture(*device, 70);
+    device->SetTexture(kShaderFragment, 3, 3, TextureID(70), kTexDimCube, 0);
+    ASSERT_EQ(device->GetFixedFunctionState().cubeUnits, 1u << 3);
+    ShaderLabTexEnv envs[2];
+    envs[1].colorCombiner = 0x01010103;
+    envs[1].alphaCombiner = 0x01050104;
+    TextureCombinersHandle combiners = device->CreateTextureCombiners(2, envs, nullptr, true, false);
+    ASSERT_NE(combiners.object, nullptr);
+    device->SetTextureCombiners(combiners, nullptr);
+    const FixedFunctionStateD3D11& ff = device->GetFixedFunctionState();
+    EXPECT_EQ(ff.unitCount, 2);
+    EXPECT_EQ(ff.colorCombiners[0], int(ShaderLabTexEnv::kDefaultColorCombiner));
+    EXPECT_EQ(ff.alphaCombiners[0], int(ShaderLabTexEnv::kDefaultAlphaCombiner));
+    EXPECT_EQ(ff.colorCombiners[1], 0x01010103);
+    EXPECT_EQ(ff.alphaCombiners[1], 0x01050104);
+    EXPECT_EQ(ff.cubeUnits, 0u);
+    device->DeleteTextureCombiners(combiners);
+    EXPECT_EQ(combiners.object, nullptr);
 }
