@@ -810,6 +810,75 @@ void GfxDeviceD3D11::ImmediateTexCoord(int unit, float x, float y, float z)
     m_ImmediateVertex.texCoords[unit][2] = z;
 }
 
+void GfxDeviceD3D11::DrawTexturedQuad(const float uv[4], float z, ID3D11ShaderResourceView* view)
+{
+    const Matrix4x4f world = m_World, viewMatrix = m_BuiltinParamValues.GetMatrixParam(kShaderMatView),
+                     projection = m_DeviceProjection;
+    Matrix4x4f ortho;
+    ortho.SetOrtho(0, 1, 0, 1, -1, 100);
+    SetProjectionMatrix(ortho);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    SetViewMatrix(identity.GetPtr());
+    SetWorldMatrix(world.GetPtr()); // the view setter reset it
+    DisableFog();
+    SetFFLighting(false, false, 0);
+    DisableLights(0);
+    GpuProgram* programs[kShaderTypeCount] = {};
+    const GpuProgramParameters* params[kShaderTypeCount] = {};
+    SetShadersOnRenderThread(programs, params, nullptr);
+    GfxBlendState blend;
+    blend.srcBlend = blend.srcBlendAlpha = kBlendOne;
+    blend.dstBlend = blend.dstBlendAlpha = kBlendZero;
+    blend.renderTargetWriteMask = 15;
+    SetBlendState(CreateBlendState(blend), 0);
+    GfxDepthState depth;
+    depth.depthWrite = 0;
+    depth.depthFunc = kFuncAlways;
+    SetDepthState(CreateDepthState(depth));
+    GfxRasterState raster;
+    raster.cullMode = CullMode::kCullOff;
+    SetRasterState(CreateRasterState(raster));
+    ShaderLabTexEnv env; // the texture of unit 0
+    TextureCombinersHandle combiner = CreateTextureCombiners(1, &env, nullptr, false, false);
+    const Vector4f white(1, 1, 1, 1);
+    SetTextureCombinersOnRenderThread(combiner.object, nullptr, &white);
+    DeleteTextureCombiners(combiner);
+    ImmediateBegin(kPrimitiveQuads);
+    const float corners[4][4] = {{0, 0, uv[0], uv[1]}, {0, 1, uv[0], uv[3]}, {1, 1, uv[2], uv[3]}, {1, 0, uv[2], uv[1]}};
+    for (const auto& c : corners)
+    {
+        ImmediateTexCoord(0, c[2], c[3], 0);
+        ImmediateVertex(c[0], c[1], z);
+    }
+    int first = 0;
+    if (UploadImmediate(first))
+    {
+        ID3D11DeviceContext* context = GetD3D11Context();
+        context->PSSetShaderResources(0, 1, &view);
+        ID3D11SamplerState* sampler = m_Textures.GetBuiltinSampler(0);
+        context->PSSetSamplers(0, 1, &sampler);
+        m_Textures.ForgetSampler(kShaderFragment, 0);
+        m_BoundTextures[kShaderFragment][0] = -1;
+        m_BoundSamplers[kShaderFragment][0] = -1;
+        ID3D11InputLayout* layout = m_InputLayouts.GetImmediateLayout(m_CurrentInputSignature);
+        SetInputLayout(layout);
+        if (layout != nullptr && SetTopology(kPrimitiveTriangles))
+        {
+            auto& dynamic = static_cast<DynamicVBOD3D11&>(GetDynamicVBO());
+            context->IASetIndexBuffer(dynamic.GetQuadIndexBuffer(), DXGI_FORMAT_R16_UINT, 0);
+            context->DrawIndexed(6, 0, first);
+            AddDrawStats(2, 4);
+        }
+        ID3D11ShaderResourceView* none = nullptr;
+        context->PSSetShaderResources(0, 1, &none);
+    }
+    m_ImmediateVertices.clear();
+    SetViewMatrix(viewMatrix.GetPtr());
+    SetWorldMatrix(world.GetPtr());
+    SetProjectionMatrix(projection);
+}
+
 bool GfxDeviceD3D11::UploadImmediate(int& firstVertex)
 {
     ID3D11DeviceContext* context = GetD3D11Context();

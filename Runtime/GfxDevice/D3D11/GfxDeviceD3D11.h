@@ -186,6 +186,11 @@ public:
     // binds it; the draw starts at `outStart` with `outCount` indices.
     bool WriteSharedIndices(const uint16_t* indices, int count, uint32_t& outStart, uint32_t& outCount);
     size_t GetImmediateVertexCount() const { return m_ImmediateVertices.size(); }
+    // Draws a quad over the viewport showing the view through the texture
+    // coordinates (left u, bottom v, right u, top v) at depth z, with fixed
+    // function and no blending, depth writes or culling; the matrices are
+    // kept.
+    void DrawTexturedQuad(const float uv[4], float z, ID3D11ShaderResourceView* view);
     // The generated pair for a fixed-function state, made on first request.
     FixedFunctionProgramD3D11* FindFixedFunctionShaders(const FixedFunctionStateD3D11& key);
     size_t GetFixedFunctionProgramCount() const { return m_FFPrograms.size(); }

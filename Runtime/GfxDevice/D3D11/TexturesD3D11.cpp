@@ -58,6 +58,14 @@ ID3D11SamplerState* TexturesD3D11::GetSamplerState(const SamplerDescD3D11& d)
     return state;
 }
 
+ID3D11SamplerState* TexturesD3D11::GetBuiltinSampler(int kind)
+{
+    SamplerDescD3D11 d;
+    d.filter = uint8_t(kind & 1);
+    d.wrap = uint8_t(kind < 2 ? 1 : 0);
+    return GetSamplerState(d);
+}
+
 bool TexturesD3D11::SetTexture(int shaderType, int unit, int samplerUnit, TextureID texture, float mipBias,
                                TextureID currentTarget)
 {

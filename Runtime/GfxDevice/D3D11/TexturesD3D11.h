@@ -59,6 +59,14 @@ public:
     TextureRecordD3D11* Find(TextureID id) const;
 
     ID3D11SamplerState* GetSamplerState(const SamplerDescD3D11& desc);
+    // 0 point clamp, 1 bilinear clamp, 2 point repeat, 3 bilinear repeat.
+    ID3D11SamplerState* GetBuiltinSampler(int kind);
+    // Forgets the stage's cached sampler at a slot (a caller bound its own).
+    void ForgetSampler(int shaderType, int slot)
+    {
+        if (shaderType >= 0 && shaderType < 6 && slot >= 0 && slot < 16)
+            m_BoundSamplers[shaderType][slot] = nullptr;
+    }
     // The per-stage sampler caches (state invalidation).
     void ClearSamplerCaches();
     // Every record, sampler state and cache (device destruction).

@@ -1234,3 +1234,25 @@ TEST_F(D3D11DeviceTest, TextureCombinersFillTheFixedFunctionState)
     device->DeleteTextureCombiners(combiners);
     EXPECT_EQ(combiners.object, nullptr);
 }
+
+TEST_F(D3D11DeviceTest, TexturedQuadDrawsWithFixedFunctionAndRestoresTheMatrices)
+{
+    Create();
+    InstallSheetPropertyAccess();
+    AddTexture(*device, 80);
+    ID3D11ShaderResourceView* view = device->GetTextures().Find(TextureID(80))->view;
+    float world[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 1, 1, 1};
+    device->SetWorldMatrix(world);
+    Take();
+    const float uv[4] = {0, 0, 1, 1};
+    device->DrawTexturedQuad(uv, 0.5f, view);
+    const Lines calls = Take();
+    EXPECT_EQ(Matching(calls, "PSSetShaderResources"),
+              (Lines{"PSSetShaderResources 0 #" + std::to_string(view->GetID()), "PSSetShaderResources 0 #0"}));
+    EXPECT_EQ(Matching(calls, "CreateSamplerState"), Lines{"CreateSamplerState filter 0x0 address 3 3 3 bias 0 aniso 0 compare 2"});
+    EXPECT_EQ(Matching(calls, "DrawIndexed"), Lines{"DrawIndexed 6 0 0"});
+    EXPECT_EQ(device->GetFixedFunctionState().unitCount, 1);
+    EXPECT_EQ(device->GetFixedFunctionState().colorCombiners[0], int(ShaderLabTexEnv::kDefaultColorCombiner));
+    EXPECT_EQ(std::vector<float>(device->GetWorldMatrix(), device->GetWorldMatrix() + 16), std::vector<float>(world, world + 16));
+    EXPECT_EQ(device->GetTextureCache(kShaderFragment, 0), -1);
+}
