@@ -300,6 +300,13 @@ std::vector<uint8_t> BuildFixedFunctionVertexShaderD3D11(const FixedFunctionStat
             e.Op(kNe, false, 'r', rT, 0x4, {C(pos, kWWWW), Imm(0)}, true, false);
             e.Op(kAnd, false, 'r', rT, 0x1, {R(rT, kXXXX), R(rT, kZZZZ)}, true, false);
             e.Op(kMovc, false, 'r', rT, 0x2, {R(rT, kXXXX), Imm(0), R(rT, kYYYY)}, true, false);
+            // Level 9: the same cut with 0/1 products: x = beyond the range,
+            // z = positional (w squared above 0), y -= y x z.
+            e.Op2(12, false, 'r', rT, 0x1, {C(att, kWWWW), R(rT, kWWWW)});
+            e.Op2(5, false, 'r', rT, 0x4, {C(pos, kWWWW), C(pos, kWWWW)});
+            e.Op2(12, false, 'r', rT, 0x4, {Imm(0), R(rT, kZZZZ)});
+            e.Op2(5, false, 'r', rT, 0x1, {R(rT, kXXXX), R(rT, kZZZZ)});
+            e.Op2(4, false, 'r', rT, 0x2, {R(rT, kYYYY, true), R(rT, kXXXX), R(rT, kYYYY)});
             e.Op(kDp3, false, 'r', rT, 0x4, {R(rN), R(rL)});
             e.Op(kMax, false, 'r', rT, 0x4, {R(rT, kZZZZ), Imm(0)});
             e.Op(kMul, false, 'r', rC, 0x7, {R(rT, kZZZZ), diffuse});
@@ -555,6 +562,10 @@ std::vector<uint8_t> BuildFixedFunctionPixelShaderD3D11(const FixedFunctionState
         {
             BeginInstruction(b, kDiscard, false);
             AddImmediateScalar(b, 1.0f);
+            // Level 9: texkill of a negative value.
+            e.Op2(1, false, 'r', 1, 0xF, {Imm(-1)});
+            BeginInstruction2(b, 65, false, 0);
+            AddDestination2(b, 'r', 1, 0xF);
         }
         else
         {
@@ -570,6 +581,34 @@ std::vector<uint8_t> BuildFixedFunctionPixelShaderD3D11(const FixedFunctionState
             e.Op(c.op, false, 'r', 1, 0x1, {c.refFirst ? ref : a, c.refFirst ? a : ref}, true, false);
             BeginInstruction(b, kDiscard, false);
             AddSource(b, 'r', 1, kXXXX, false);
+            // Level 9: d = +-(reference - alpha), squared for (not) equal; cmp
+            // picks -1 (kill) or 1 by the sign of d; texkill.
+            struct Level9
+            {
+                bool alphaMinusRef; // d = alpha - reference, else reference - alpha
+                bool squared;       // d = -(alpha - reference)^2
+                float nonNegative, negative;
+            };
+            static const Level9 kLevel9[8] = {{false, false, 1, 1},   {false, false, -1, -1}, {true, false, -1, 1},
+                                              {true, true, 1, -1},    {false, false, 1, -1},  {false, false, -1, 1},
+                                              {true, true, -1, 1},    {true, false, 1, -1}};
+            const Level9 l9 = kLevel9[k.alphaTest & 7];
+            const Src alpha = R(0, kWWWW), reference = C(8, kXXXX);
+            Src negatedReference = reference, negatedAlpha = alpha;
+            negatedReference.negate = true;
+            negatedAlpha.negate = true;
+            if (l9.alphaMinusRef)
+                e.Op2(2, false, 'r', 1, 0xF, {alpha, negatedReference});
+            else
+                e.Op2(2, false, 'r', 1, 0xF, {reference, negatedAlpha});
+            if (l9.squared)
+            {
+                e.Op2(5, false, 'r', 1, 0xF, {R(1), R(1)});
+                e.Op2(1, false, 'r', 1, 0xF, {R(1, kXYZW, true)});
+            }
+            e.Op2(88, false, 'r', 1, 0xF, {R(1, kXXXX), Imm(l9.nonNegative), Imm(l9.negative)});
+            BeginInstruction2(b, 65, false, 0);
+            AddDestination2(b, 'r', 1, 0xF);
         }
     }
     if (specIn >= 0)
