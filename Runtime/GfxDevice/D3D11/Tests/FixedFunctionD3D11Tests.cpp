@@ -265,3 +265,34 @@ TEST(FixedFunctionD3D11, Level9TokensOfTheUntexturedPixelProgram)
     EXPECT_EQ(words, expected);
     EXPECT_TRUE(p.pixelConstants.empty());
 }
+
+TEST(FixedFunctionD3D11, Level9AlphaTestIsCmpAndTexkill)
+{
+    // Alpha test "less" (discard when alpha >= reference): d = alpha - ref;
+    // cmp gives -1 (c10) for d >= 0, else 1 (c11); texkill r1.
+    FixedFunctionStateD3D11 k = Key();
+    k.alphaTest = 2;
+    FixedFunctionProgramD3D11 p;
+    const std::vector<uint8_t> ps = BuildFixedFunctionPixelShaderD3D11(k, p, nullptr);
+    const uint8_t* chunk = FindChunk(ps.data(), ps.size(), kFourCCLevel9Program);
+    ASSERT_NE(chunk, nullptr);
+    std::vector<uint32_t> words;
+    for (uint32_t i = 0; i < GetChunkDataSize(chunk) / 4; ++i)
+        words.push_back(ReadDXBCWord(chunk + 8 + 4 * i));
+    const std::vector<uint32_t> expected = {
+        184, 0xFFFF0200, 136, 48,
+        0x00240001, 0x00300000, 0x00300000, 0x00240000, 0x00300000,
+        0, 10, 0,
+        0xFFFF0201,
+        0x05000051, 0xA00F000A, 0xBF800000, 0xBF800000, 0xBF800000, 0xBF800000, // def c10, -1
+        0x05000051, 0xA00F000B, 0x3F800000, 0x3F800000, 0x3F800000, 0x3F800000, // def c11, 1
+        0x0200001F, 0x80000000, 0xB00F0000,             // dcl t0
+        0x02000001, 0x800F0000, 0xB0E40000,             // mov r0, t0
+        0x03000002, 0x800F0001, 0x80FF0000, 0xA1000008, // add r1, r0.w, -c8.x
+        0x04000058, 0x800F0001, 0x80000001, 0xA0E4000A, 0xA0E4000B, // cmp r1, r1.x, c10, c11
+        0x01000041, 0x800F0001,                         // texkill r1
+        0x02000001, 0x800F0800, 0x80E40000,             // mov oC0, r0
+        0x0000FFFF};
+    EXPECT_EQ(words, expected);
+    EXPECT_EQ(FFOutsideCheck(ps), "");
+}
