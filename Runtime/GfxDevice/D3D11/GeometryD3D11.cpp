@@ -150,6 +150,28 @@ ID3D11InputLayout* InputLayoutCacheD3D11::GetImmediateLayout(int signature)
     return layout;
 }
 
+void InputLayoutCacheD3D11::BuildInterleavedChannels(uint32_t channelMask, ChannelInfo out[kShaderChannelCount])
+{
+    uint32_t at = 0;
+    for (int c = 0; c < kShaderChannelCount; ++c)
+    {
+        out[c] = ChannelInfo();
+        if (channelMask & (1u << c))
+        {
+            out[c] = {0, uint8_t(at), uint8_t(GetDefaultChannelFormat(c)), uint8_t(GetDefaultChannelDimension(c))};
+            at += uint32_t(GetDefaultChannelByteSize(c));
+        }
+    }
+}
+
+ID3D11InputLayout* InputLayoutCacheD3D11::GetLayoutForChannelMask(uint32_t channelMask, const void* container,
+                                                                   size_t size, int skinningMode)
+{
+    ChannelInfo channels[kShaderChannelCount];
+    BuildInterleavedChannels(channelMask, channels);
+    return GetInputLayout(channels, RegisterSignature(container, size), skinningMode);
+}
+
 void InputLayoutCacheD3D11::Clear()
 {
     for (auto& e : m_Layouts)
@@ -358,13 +380,7 @@ void DynamicVBOD3D11::DrawChunk(const VertexChannelBindings& bindings)
     m_Device.ApplyVertexChannels(m_ChannelMask, &bindings);
     m_Device.PrepareForDraw(false);
     ChannelInfo channels[kShaderChannelCount];
-    uint32_t at = 0;
-    for (int c = 0; c < kShaderChannelCount; ++c)
-        if (m_ChannelMask & (1u << c))
-        {
-            channels[c] = {0, uint8_t(at), uint8_t(GetDefaultChannelFormat(c)), uint8_t(GetDefaultChannelDimension(c))};
-            at += uint32_t(GetDefaultChannelByteSize(c));
-        }
+    InputLayoutCacheD3D11::BuildInterleavedChannels(m_ChannelMask, channels);
     m_Device.SetInputLayout(m_Device.GetInputLayouts().GetInputLayout(channels, m_Device.GetCurrentInputSignature(), 0));
     int topology = 0, primitives = 0;
     switch (m_RenderMode)

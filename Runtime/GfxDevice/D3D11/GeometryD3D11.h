@@ -48,6 +48,11 @@ public:
     ID3D11InputLayout* GetInputLayout(const ChannelInfo channels[kShaderChannelCount], int signature,
                                       int skinningMode);
     ID3D11InputLayout* GetImmediateLayout(int signature);
+    // The channels of the mask interleaved in stream 0 (default sizes,
+    // formats and dimensions, in channel order), for the container's signature.
+    ID3D11InputLayout* GetLayoutForChannelMask(uint32_t channelMask, const void* container, size_t size,
+                                               int skinningMode);
+    static void BuildInterleavedChannels(uint32_t channelMask, ChannelInfo out[kShaderChannelCount]);
     void Clear();
     size_t GetLayoutCount() const { return m_Layouts.size(); }
 

@@ -1256,3 +1256,16 @@ TEST_F(D3D11DeviceTest, TexturedQuadDrawsWithFixedFunctionAndRestoresTheMatrices
     EXPECT_EQ(std::vector<float>(device->GetWorldMatrix(), device->GetWorldMatrix() + 16), std::vector<float>(world, world + 16));
     EXPECT_EQ(device->GetTextureCache(kShaderFragment, 0), -1);
 }
+
+TEST_F(D3D11DeviceTest, LayoutForAChannelMaskInterleavesInStreamZero)
+{
+    Create();
+    const std::vector<uint8_t> vs = VertexProgram();
+    Take();
+    ID3D11InputLayout* layout = device->GetInputLayouts().GetLayoutForChannelMask(
+        kShaderChannelsVertex | kShaderChannelsColor | kShaderChannelsTexCoord0, vs.data(), vs.size(), 0);
+    ASSERT_NE(layout, nullptr);
+    // Position 12 bytes, colour 4, uv0 8: offsets 0, 12, 16.
+    EXPECT_EQ(Matching(Take(), "CreateInputLayout"),
+              Lines{"CreateInputLayout POSITION0:6@0+0 NORMAL0:6@0+0 COLOR0:28@0+12 TEXCOORD0:16@0+16 TEXCOORD1:16@0+0 TANGENT0:2@0+0"});
+}
