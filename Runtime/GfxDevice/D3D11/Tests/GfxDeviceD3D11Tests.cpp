@@ -1269,3 +1269,31 @@ TEST_F(D3D11DeviceTest, LayoutForAChannelMaskInterleavesInStreamZero)
     EXPECT_EQ(Matching(Take(), "CreateInputLayout"),
               Lines{"CreateInputLayout POSITION0:6@0+0 NORMAL0:6@0+0 COLOR0:28@0+12 TEXCOORD0:16@0+16 TEXCOORD1:16@0+0 TANGENT0:2@0+0"});
 }
+
+TEST_F(D3D11DeviceTest, AnExistingSwapChainIsReconfiguredUnlessTheSamplesChange)
+{
+    Create();
+    MakeSwapChain(64, 48);
+    Take();
+    SwapChainRequestD3D11 r;
+    r.width = 64;
+    r.height = 48;
+    r.antiAliasing = 1;
+    r.fullscreen = true;
+    int results[4];
+    ASSERT_TRUE(CreateD3D11SwapChain(*device, r, results));
+    const Lines full = Take();
+    EXPECT_TRUE(Matching(full, "CreateSwapChain").empty());
+    const Lines resized = Matching(full, "ResizeTarget");
+    EXPECT_EQ(resized, (Lines{"ResizeTarget 64x48 refresh 60/1 format 28", "ResizeTarget 64x48 refresh 0/0 format 28"}));
+    ASSERT_EQ(Matching(full, "SetFullscreenState").size(), 1u);
+    EXPECT_EQ(Matching(full, "SetFullscreenState")[0].rfind("SetFullscreenState 1 #", 0), 0u);
+    // Other samples: leave full screen, release, make a new chain.
+    r.fullscreen = false;
+    r.antiAliasing = 4;
+    ASSERT_TRUE(CreateD3D11SwapChain(*device, r, results));
+    const Lines again = Take();
+    EXPECT_EQ(Matching(again, "SetFullscreenState 0").size(), 1u);
+    ASSERT_EQ(Matching(again, "CreateSwapChain").size(), 1u);
+    EXPECT_NE(Matching(again, "CreateSwapChain")[0].find(" samples 4 "), std::string::npos);
+}
