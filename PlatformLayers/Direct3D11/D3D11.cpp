@@ -61,7 +61,7 @@ std::string ID3D11DeviceChild::GetDebugName() const
 }
 
 ID3D11Buffer::ID3D11Buffer(D3D11Journal* journal, const D3D11_BUFFER_DESC& desc)
-    : ID3D11DeviceChild(journal), m_Desc(desc), m_Contents(desc.ByteWidth, 0)
+    : ID3D11Resource(journal), m_Desc(desc), m_Contents(desc.ByteWidth, 0)
 {
 }
 
@@ -93,14 +93,7 @@ HRESULT ID3D11Device::CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SU
 
 ID3D11DeviceContext::~ID3D11DeviceContext()
 {
-    for (auto& stage : m_ConstantBuffers)
-        for (ID3D11Buffer*& b : stage)
-            if (b != nullptr)
-                b->Release();
-    if (m_DepthStencil != nullptr)
-        m_DepthStencil->Release();
-    if (m_Rasterizer != nullptr)
-        m_Rasterizer->Release();
+    ReleaseBindings();
 }
 
 void ID3D11DeviceContext::UpdateSubresource(ID3D11Buffer* resource, uint32_t subresource, const D3D11_BOX* box,

@@ -1,0 +1,1350 @@
+#include "Runtime/GfxDevice/D3D11/GfxDeviceD3D11.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/Core/GameObjects/EngineUtility.h"
+#include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/GfxDevice/D3D11/D3D11Context.h"
+#include "Runtime/GfxDevice/D3D11/DXBCContainer.h"
+#include "Runtime/GfxDevice/D3D11/ShadersD3D11.h"
+#include "Runtime/GfxDevice/D3D11/GraphicsCapsD3D11.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderLabTexEnv.h"
+#include "Runtime/GfxDevice/TexEnv.h"
+#include "Runtime/Shaders/ShaderPropertyName.h"
+
+namespace
+{
+// Built-in material vectors: emission, ambient, diffuse, specular.
+constexpr int kMatEmission = kShaderVecFFMatEmission;
+constexpr int kMatAmbient = kShaderVecFFMatEmission + 1;
+constexpr int kMatDiffuse = kShaderVecFFMatEmission + 2;
+constexpr int kMatSpecular = kShaderVecFFMatEmission + 3;
+
+struct TextureCombinersD3D11
+{
+    const ShaderLabTexEnv* texEnvs;
+    int count;
+};
+
+bool g_FirstDevice = true;
+GfxDeviceD3D11* g_Device = nullptr;
+} // namespace
+
+GfxDeviceD3D11* GetRealGfxDeviceD3D11()
+{
+    return g_Device;
+}
+
+GfxDeviceD3D11::GfxDeviceD3D11(bool (*hasArgument)(const char*))
+    : m_ConstantBuffers(GetD3D11Device(), GetD3D11Context()), m_StateObjects(GetD3D11Device(), GetD3D11Context()),
+      m_Textures(GetD3D11Device(), GetD3D11Context())
+{
+    (void)g_FirstDevice;
+    g_Device = this;
+    const int fl = gGraphicsCaps.d3d11.featureLevel;
+    m_StateObjects.SetCaps(fl, gGraphicsCaps.hasBlendLogicOps);
+    m_Textures.SetFeatureLevelIndex(fl);
+    std::memset(m_BoundTextures, 0, sizeof(m_BoundTextures));
+    std::memset(m_BoundSamplers, 0, sizeof(m_BoundSamplers));
+    InvalidateState();
+    ResetBaseState();
+    m_Renderer = kGfxRendererD3D11;
+    m_UsesOpenGLConventions = false;
+    m_UsesHalfTexelOffset = false;
+    m_IsThreadable = true;
+    m_ProjectionFlipped = false;
+    // The fog patches' constants: the built-in "KavioFogPatchCB" of 32 bytes.
+    const int fogName = ShaderPropertyName("KavioFogPatchCB").GetID();
+    m_ConstantBuffers.Create(fogName, 32);
+    m_FogConstantBuffer = fogName;
+    m_ScreenColorSurface = RenderSurfaceHandle(&GetBackBufferColorSurfaceD3D11());
+    m_ScreenDepthSurface = RenderSurfaceHandle(&GetBackBufferDepthSurfaceD3D11());
+    // Stereo: later tests override earlier ones.
+    const int stereo = gGraphicsCaps.d3d11.stereoSupport;
+    m_StereoMode = 0;
+    if (stereo & 1)
+        m_StereoMode = 1;
+    if ((stereo & 2) && hasArgument && hasArgument("sideBySideStereo"))
+        m_StereoMode = 2;
+    if ((stereo & 4) && hasArgument && hasArgument("topBottomStereo"))
+        m_StereoMode = 4;
+    if ((stereo & 8) && hasArgument && hasArgument("framePackStereo"))
+        m_StereoMode = 8;
+}
+
+GfxDeviceD3D11::~GfxDeviceD3D11()
+{
+    if (m_DynamicVBO)
+        KAVIO_DELETE(m_DynamicVBO, kMemGfxDevice);
+    for (ID3D11Buffer* b : {m_ImmediateBuffer, m_DefaultColors, m_SharedIndices})
+        if (b != nullptr)
+            b->Release();
+    m_InputLayouts.Clear();
+    for (auto& e : m_FFPrograms)
+        delete e.second;
+    m_FFPrograms.clear();
+    m_Textures.ClearAll();
+    m_ConstantBuffers.Clear();
+    DestroyD3D11Device();
+    if (g_Device == this)
+        g_Device = nullptr;
+}
+
+void GfxDeviceD3D11::InvalidateState()
+{
+    m_World.SetIdentity();
+    m_DeviceProjection.SetIdentity();
+    m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatView).SetIdentity();
+    m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatProj).SetIdentity();
+    m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatViewProj).SetIdentity();
+    m_MatrixDirty = 7;
+    m_FogParams.mode = FogMode(-1);
+    m_FogParams.color = ColorRGBA(-1, -1, -1, -1);
+    m_FogParams.start = m_FogParams.end = m_FogParams.density = -1;
+    m_FFState.Reset();
+    m_CurrentBlend = nullptr;
+    m_CurrentRaster = nullptr;
+    m_CurrentDepth = nullptr;
+    m_CurrentStencil = nullptr;
+    m_StateObjects.SetDepthState(nullptr);
+    m_StateObjects.SetStencilState(nullptr, 0);
+    m_StateObjects.SetRasterState(nullptr);
+    m_StateObjects.ForgetApplied();
+    for (int t = 0; t < 6; ++t)
+    {
+        m_Programs[t] = nullptr;
+        m_ProgramParams[t] = nullptr;
+        m_BoundShaders[t] = nullptr;
+        for (int u = 0; u < 16; ++u)
+            m_BoundTextures[t][u] = m_BoundSamplers[t][u] = -1;
+    }
+    m_Textures.ClearSamplerCaches();
+    m_ConstantBuffers.ClearBindingCache();
+    m_CurrentLayout = nullptr;
+    m_CurrentTopology = 0;
+    m_CurrentInputSignature = 0;
+    m_ImmediateVertices.clear();
+    m_ImmediateVertex = ImmediateVertexD3D11();
+    m_ImmediateColorSet = false;
+    if (ID3D11DeviceContext* context = GetD3D11Context())
+    {
+        context->VSSetShader(nullptr, nullptr, 0);
+        context->PSSetShader(nullptr, nullptr, 0);
+        context->GSSetShader(nullptr, nullptr, 0);
+        context->HSSetShader(nullptr, nullptr, 0);
+        context->DSSetShader(nullptr, nullptr, 0);
+    }
+}
+
+void GfxDeviceD3D11::Clear(int clearFlags, const float color[4], float depth, int stencil)
+{
+    ApplyPendingSRGBWrite();
+    ID3D11DeviceContext* context = GetD3D11Context();
+    if (context == nullptr)
+        return;
+    if ((clearFlags & 1) && context->GetRenderTarget(0) != nullptr)
+        context->ClearRenderTargetView(context->GetRenderTarget(0), color);
+    if ((clearFlags & 6) && context->GetDepthStencilView() != nullptr)
+        context->ClearDepthStencilView(context->GetDepthStencilView(), uint32_t(clearFlags >> 1) & 3, depth,
+                                       uint8_t(stencil));
+}
+
+void GfxDeviceD3D11::UpdateRasterFlags()
+{
+    RasterFlagsD3D11 f;
+    f.wireframe = m_Wireframe;
+    f.scissor = m_Scissor;
+    f.normalizationFlip = m_NormalizationFlip;
+    f.revertBackfacing = m_RevertBackfacing ? 1 : 0;
+    f.projectionFlipped = m_ProjectionFlipped;
+    // Each change of these forgets the applied rasterizer object.
+    m_StateObjects.SetRasterFlags(f);
+}
+
+void GfxDeviceD3D11::SetProjectionFlipped(bool flipped)
+{
+    if (flipped == m_ProjectionFlipped)
+        return;
+    GfxDevice::SetProjectionFlipped(flipped);
+    m_MatrixDirty |= 4;
+    UpdateRasterFlags();
+}
+
+const DeviceBlendState* GfxDeviceD3D11::CreateBlendState(const GfxBlendState& state)
+{
+    return m_StateObjects.CreateBlendState(state);
+}
+const DeviceDepthState* GfxDeviceD3D11::CreateDepthState(const GfxDepthState& state)
+{
+    return m_StateObjects.CreateDepthState(state);
+}
+const DeviceStencilState* GfxDeviceD3D11::CreateStencilState(const GfxStencilState& state)
+{
+    return m_StateObjects.CreateStencilState(state);
+}
+const DeviceRasterState* GfxDeviceD3D11::CreateRasterState(const GfxRasterState& state)
+{
+    return m_StateObjects.CreateRasterState(state);
+}
+
+void GfxDeviceD3D11::SetBlendState(const DeviceBlendState* state, float alphaRef)
+{
+    const auto* record = static_cast<const BlendStateD3D11*>(state);
+    if (record != m_CurrentBlend)
+    {
+        if (ID3D11DeviceContext* context = GetD3D11Context())
+            context->OMSetBlendState(record ? record->object : nullptr, nullptr, 0xFFFFFFFFu);
+        m_CurrentBlend = record;
+    }
+    m_FFState.alphaTest = record ? record->sourceState.alphaTest : 0;
+    m_BuiltinParamValues.SetVectorParam(kShaderVecFFAlphaTestRef, Vector4f(alphaRef, alphaRef, alphaRef, alphaRef));
+}
+
+void GfxDeviceD3D11::SetRasterState(const DeviceRasterState* state)
+{
+    if (state == m_CurrentRaster)
+        return;
+    m_CurrentRaster = state;
+    m_StateObjects.SetRasterState(state);
+}
+
+void GfxDeviceD3D11::SetDepthState(const DeviceDepthState* state)
+{
+    if (state == m_CurrentDepth)
+        return;
+    m_CurrentDepth = state;
+    m_StateObjects.SetDepthState(state);
+}
+
+void GfxDeviceD3D11::SetStencilState(const DeviceStencilState* state, int stencilRef)
+{
+    // The reference is always stored; the object is forgotten only when the
+    // state changes.
+    if (state != m_CurrentStencil)
+        m_CurrentStencil = state;
+    m_StateObjects.SetStencilState(state, stencilRef);
+}
+
+void GfxDeviceD3D11::SetRevertBackfacing(bool enable)
+{
+    if (enable == m_RevertBackfacing)
+        return;
+    m_RevertBackfacing = enable;
+    UpdateRasterFlags();
+}
+
+void GfxDeviceD3D11::SetWireframe(bool wire)
+{
+    if (wire == m_Wireframe)
+        return;
+    m_Wireframe = wire;
+    UpdateRasterFlags();
+}
+
+void GfxDeviceD3D11::SetWorldMatrix(const float matrix[16])
+{
+    m_World = Matrix4x4f(matrix);
+    m_MatrixDirty |= 1;
+}
+
+void GfxDeviceD3D11::SetViewMatrix(const float matrix[16])
+{
+    const Matrix4x4f view(matrix);
+    m_BuiltinParamValues.SetMatrixParam(kShaderMatView, view);
+    m_BuiltinParamValues.SetMatrixParam(kShaderMatViewProj, m_BuiltinParamValues.GetMatrixParam(kShaderMatProj) * view);
+    m_World.SetIdentity();
+    m_MatrixDirty |= 3;
+}
+
+void GfxDeviceD3D11::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    m_DeviceProjection = matrix;
+    m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, ToDeviceProjectionMatrix(matrix, false, m_ProjectionFlipped));
+    m_MatrixDirty |= 4;
+}
+
+void GfxDeviceD3D11::GetModelViewMatrix(float outMatrix[16]) const
+{
+    const Matrix4x4f worldView = m_BuiltinParamValues.GetMatrixParam(kShaderMatView) * m_World;
+    std::memcpy(outMatrix, worldView.GetPtr(), 16 * sizeof(float));
+}
+
+const float* GfxDeviceD3D11::GetViewMatrix() const
+{
+    return m_BuiltinParamValues.GetMatrixParam(kShaderMatView).GetPtr();
+}
+
+const float* GfxDeviceD3D11::GetApiProjectionMatrix() const
+{
+    return m_BuiltinParamValues.GetMatrixParam(kShaderMatProj).GetPtr();
+}
+
+void GfxDeviceD3D11::SetNormalizationAndFlip(int, bool flip)
+{
+    // Normalization needs no state here: generated programs normalize.
+    const uint8_t value = flip ? 1 : 0;
+    if (value == m_NormalizationFlip)
+        return;
+    m_NormalizationFlip = value;
+    UpdateRasterFlags();
+}
+
+void GfxDeviceD3D11::SetFFLighting(bool on, bool separateSpecular, int colorMaterial)
+{
+    m_FFState.lighting = on ? 1 : 0;
+    m_FFState.separateSpecular = on && separateSpecular ? 1 : 0;
+    m_FFState.colorMaterial = colorMaterial;
+}
+
+void GfxDeviceD3D11::SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
+                                 const float emissive[4], float shininess)
+{
+    const float s = shininess < 0 ? 0 : (shininess > 1 ? 1 : shininess);
+    BuiltinShaderParamValues& v = m_BuiltinParamValues;
+    v.SetVectorParam(kMatAmbient, Vector4f(ambient[0], ambient[1], ambient[2], 1.0f));
+    v.SetVectorParam(kMatDiffuse, Vector4f(diffuse[0], diffuse[1], diffuse[2], diffuse[3]));
+    v.SetVectorParam(kMatSpecular, Vector4f(specular[0], specular[1], specular[2], s * 128.0f));
+    v.SetVectorParam(kMatEmission, Vector4f(emissive[0], emissive[1], emissive[2], 1.0f));
+}
+
+void GfxDeviceD3D11::SetColor(const float color[4])
+{
+    m_BuiltinParamValues.SetVectorParam(kShaderVecFFColor, Vector4f(color[0], color[1], color[2], color[3]));
+}
+
+void GfxDeviceD3D11::SetViewport(int x, int y, int width, int height)
+{
+    m_Viewport[0] = x;
+    m_Viewport[1] = y;
+    m_Viewport[2] = width;
+    m_Viewport[3] = height;
+    if (ID3D11DeviceContext* context = GetD3D11Context())
+    {
+        const D3D11_VIEWPORT v = {float(x), float(y), float(width), float(height), 0.0f, 1.0f};
+        context->RSSetViewports(1, &v);
+    }
+}
+
+void GfxDeviceD3D11::GetViewport(int outRect[4]) const
+{
+    std::memcpy(outRect, m_Viewport, sizeof(m_Viewport));
+}
+
+void GfxDeviceD3D11::SetScissorRect(int x, int y, int width, int height)
+{
+    if (!m_Scissor)
+    {
+        m_Scissor = true;
+        UpdateRasterFlags();
+    }
+    m_ScissorRect[0] = x;
+    m_ScissorRect[1] = y;
+    m_ScissorRect[2] = width;
+    m_ScissorRect[3] = height;
+    if (ID3D11DeviceContext* context = GetD3D11Context())
+    {
+        const D3D11_RECT r = {x, y, x + width, y + height};
+        context->RSSetScissorRects(1, &r);
+    }
+}
+
+void GfxDeviceD3D11::DisableScissor()
+{
+    if (!m_Scissor)
+        return;
+    m_Scissor = false;
+    UpdateRasterFlags();
+}
+
+void GfxDeviceD3D11::GetScissorRect(int outRect[4]) const
+{
+    std::memcpy(outRect, m_ScissorRect, sizeof(m_ScissorRect));
+}
+
+// Texture combiners: the fixed-function state keeps each unit's words; the
+// generated programs implement them.
+
+TextureCombinersHandle GfxDeviceD3D11::CreateTextureCombiners(int count, const ShaderLabTexEnv* texEnvs,
+                                                              const PropertySheet*, bool, bool)
+{
+    if (count < 0 || count > gGraphicsCaps.maxTexUnits)
+        return TextureCombinersHandle();
+    auto* c = KAVIO_NEW(TextureCombinersD3D11, kMemGfxDevice);
+    c->texEnvs = texEnvs;
+    c->count = count;
+    return TextureCombinersHandle(c);
+}
+
+void GfxDeviceD3D11::DeleteTextureCombiners(TextureCombinersHandle& combiners)
+{
+    if (auto* c = static_cast<TextureCombinersD3D11*>(combiners.object))
+        KAVIO_DELETE(c, kMemGfxDevice);
+    combiners = TextureCombinersHandle();
+}
+
+void GfxDeviceD3D11::SetTextureCombiners(TextureCombinersHandle combiners, const PropertySheet* props)
+{
+    auto* c = static_cast<TextureCombinersD3D11*>(combiners.object);
+    if (c == nullptr)
+        return;
+    const int count = c->count < gGraphicsCaps.maxTexUnits ? c->count : gGraphicsCaps.maxTexUnits;
+    std::vector<TextureBinding> bindings(size_t(count > 0 ? count : 1));
+    std::vector<Vector4f> colors(size_t(count > 0 ? count : 1));
+    for (int i = 0; i < count; ++i)
+    {
+        PrepareTextureStageBinding(c->texEnvs[i], i, props, reinterpret_cast<uint8_t*>(&bindings[size_t(i)]));
+        colors[size_t(i)] = EvaluateTextureStageColor(c->texEnvs[i], props);
+    }
+    SetTextureCombinersOnRenderThread(c, bindings.data(), colors.data());
+}
+
+void GfxDeviceD3D11::SetTextureCombinersOnRenderThread(void* apiCombiner, const void* textureBindings,
+                                                       const Vector4f* stageColors)
+{
+    auto* c = static_cast<TextureCombinersD3D11*>(apiCombiner);
+    if (c == nullptr)
+        return;
+    const int count = c->count < gGraphicsCaps.maxTexUnits ? c->count : gGraphicsCaps.maxTexUnits;
+    m_FFState.unitCount = count;
+    const auto* bindings = static_cast<const TextureBinding*>(textureBindings);
+    for (int i = 0; i < count && i < 16; ++i)
+    {
+        if (bindings != nullptr)
+        {
+            const TextureBinding& b = bindings[i];
+            SetTexture(kShaderFragment, i, i, b.textureID, b.GetDimension(), b.mipBias);
+            if (i < 8)
+                SetTextureTransform(i, b.GetDimension(), b.GetTexGen(), b.IsIdentityMatrix(), b.matrix);
+        }
+        if (stageColors != nullptr && i < 8)
+            m_BuiltinParamValues.SetVectorParam(kShaderVecFFTextureEnvColor0 + i, stageColors[i]);
+        m_FFState.colorCombiners[i] = int(c->texEnvs[i].colorCombiner);
+        m_FFState.alphaCombiners[i] = int(c->texEnvs[i].alphaCombiner);
+    }
+    // SetTexture may have raised the count; the combiners' count holds.
+    m_FFState.unitCount = count;
+    const uint32_t keep = count >= 32 ? 0xFFFFFFFFu : (1u << count) - 1;
+    m_FFState.cubeUnits &= keep;
+    m_FFState.volumeUnits &= keep;
+    m_FFState.projectiveUnits &= keep;
+}
+
+void GfxDeviceD3D11::SetTexture(int shaderType, int unit, int samplerSlot, TextureID texture, int dimension,
+                                float mipBias)
+{
+    if (shaderType < 1 || shaderType > 5 || unit < 0 || unit >= 16)
+        return;
+    if (m_BoundTextures[shaderType][unit] == texture.m_ID && samplerSlot >= 0 && samplerSlot < 16 &&
+        m_BoundSamplers[shaderType][samplerSlot] == texture.m_ID)
+        return;
+    const RenderTargetBindingD3D11& targets = GetRenderTargetBindingD3D11();
+    const TextureID current = targets.count > 0 && targets.color[0] ? targets.color[0]->textureID : TextureID();
+    if (!m_Textures.SetTexture(shaderType, unit, samplerSlot, texture, mipBias, current))
+        return;
+    m_BoundTextures[shaderType][unit] = texture.m_ID;
+    if (samplerSlot >= 0 && samplerSlot < 16)
+        m_BoundSamplers[shaderType][samplerSlot] = texture.m_ID;
+    if (shaderType == kShaderFragment && unit < 8)
+    {
+        if (m_FFState.unitCount < unit + 1)
+            m_FFState.unitCount = unit + 1;
+        const uint32_t bit = 1u << unit;
+        m_FFState.cubeUnits = dimension == kTexDimCube ? (m_FFState.cubeUnits | bit) : (m_FFState.cubeUnits & ~bit);
+        m_FFState.volumeUnits = dimension == kTexDim3D ? (m_FFState.volumeUnits | bit) : (m_FFState.volumeUnits & ~bit);
+    }
+}
+
+void GfxDeviceD3D11::UnbindTextureEverywhere(TextureID texture)
+{
+    ID3D11DeviceContext* context = GetD3D11Context();
+    for (int t = 1; t <= 5; ++t)
+        for (int u = 0; u < 16; ++u)
+        {
+            if (m_BoundTextures[t][u] == texture.m_ID)
+            {
+                ID3D11ShaderResourceView* none = nullptr;
+                if (context != nullptr)
+                    switch (t)
+                    {
+                    case 1: context->VSSetShaderResources(uint32_t(u), 1, &none); break;
+                    case 2: context->PSSetShaderResources(uint32_t(u), 1, &none); break;
+                    case 3: context->GSSetShaderResources(uint32_t(u), 1, &none); break;
+                    case 4: context->HSSetShaderResources(uint32_t(u), 1, &none); break;
+                    default: context->DSSetShaderResources(uint32_t(u), 1, &none); break;
+                    }
+                m_BoundTextures[t][u] = -1;
+            }
+            if (m_BoundSamplers[t][u] == texture.m_ID)
+                m_BoundSamplers[t][u] = -1;
+        }
+}
+
+void GfxDeviceD3D11::BindTextureView(int shaderType, int unit, TextureID texture)
+{
+    ID3D11DeviceContext* context = GetD3D11Context();
+    if (context == nullptr || shaderType < 1 || shaderType > 5 || unit < 0 || unit >= 16)
+        return;
+    const TextureRecordD3D11* record = m_Textures.Find(texture);
+    ID3D11ShaderResourceView* view = record ? record->view : nullptr;
+    switch (shaderType)
+    {
+    case 1: context->VSSetShaderResources(uint32_t(unit), 1, &view); break;
+    case 2: context->PSSetShaderResources(uint32_t(unit), 1, &view); break;
+    case 3: context->GSSetShaderResources(uint32_t(unit), 1, &view); break;
+    case 4: context->HSSetShaderResources(uint32_t(unit), 1, &view); break;
+    default: context->DSSetShaderResources(uint32_t(unit), 1, &view); break;
+    }
+    m_BoundTextures[shaderType][unit] = 0;
+}
+
+void GfxDeviceD3D11::SetTextureParams(TextureID texture, int, int filter, int wrap, int anisoLevel, bool hasMipMap,
+                                      int)
+{
+    UnbindTextureEverywhere(texture);
+    m_Textures.SetTextureParams(texture, filter, wrap, anisoLevel, hasMipMap);
+}
+
+void GfxDeviceD3D11::SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16])
+{
+    if (unit < 0 || unit >= 8)
+        return;
+    const uint64_t shift = uint64_t(unit) * 4;
+    m_FFState.texCoordSources &= ~(uint64_t(15) << shift);
+    if (texGen != 0)
+        m_FFState.texCoordSources |= uint64_t((texGen + 7) & 15) << shift;
+    if (identity || matrix == nullptr)
+        m_TextureMatrices[unit].SetIdentity();
+    else
+        m_TextureMatrices[unit] = Matrix4x4f(matrix);
+    const uint32_t bit = 1u << unit;
+    m_FFState.projectiveUnits &= ~bit;
+    if (!identity && matrix != nullptr && dimension == kTexDim2D &&
+        (matrix[3] != 0.0f || matrix[7] != 0.0f || matrix[11] != 0.0f || matrix[15] != 1.0f))
+        m_FFState.projectiveUnits |= bit;
+}
+
+bool GfxDeviceD3D11::HasShaderBound(int shaderType) const
+{
+    return shaderType >= 0 && shaderType < 6 && m_Programs[shaderType] != nullptr;
+}
+
+void GfxDeviceD3D11::ForgetGpuProgram(GpuProgram* program)
+{
+    for (int t = 0; t < 6; ++t)
+        if (m_Programs[t] == program)
+        {
+            m_Programs[t] = nullptr;
+            m_ProgramParams[t] = nullptr;
+        }
+    DeleteGpuProgram(program);
+}
+
+void GfxDeviceD3D11::SetShadersOnRenderThread(GpuProgram* programs[kShaderTypeCount],
+                                              const GpuProgramParameters* parameters[kShaderTypeCount],
+                                              const uint8_t* parameterBuffers[kShaderTypeCount])
+{
+    for (int t = 0; t < kShaderTypeCount && t < 6; ++t)
+    {
+        m_Programs[t] = programs[t];
+        m_ProgramParams[t] = parameters[t];
+    }
+    if (m_Programs[kShaderVertex] != nullptr && m_Programs[kShaderFragment] != nullptr)
+        for (int t = 1; t < kShaderTypeCount && t < 6; ++t)
+            if (m_Programs[t] != nullptr && m_ProgramParams[t] != nullptr)
+                m_Programs[t]->ApplyGpuProgram(*m_ProgramParams[t], parameterBuffers ? parameterBuffers[t] : nullptr);
+}
+
+void GfxDeviceD3D11::DisableLights(int firstLight)
+{
+    const int maxLights = gGraphicsCaps.maxLights > 8 ? 8 : gGraphicsCaps.maxLights;
+    const int count = firstLight < maxLights ? firstLight : maxLights;
+    m_LightCount = count < 0 ? 0 : count;
+    m_FFState.lightCount = m_LightCount;
+    for (int i = m_LightCount; i < maxLights; ++i)
+    {
+        m_BuiltinParamValues.SetVectorParam(kShaderVecLightColor0 + i, Vector4f(0, 0, 0, 0));
+        m_BuiltinParamValues.SetVectorParam(kShaderVecLightPosition0 + i, Vector4f(0, 0, 1, 0));
+    }
+}
+
+void GfxDeviceD3D11::SetLight(int index, const GfxVertexLight& light)
+{
+    if (index < 0 || index >= gGraphicsCaps.maxLights || index >= 8)
+        return;
+    SetVertexLightParams(index, light);
+}
+
+void GfxDeviceD3D11::SetAmbient(const float ambient[4])
+{
+    m_BuiltinParamValues.SetVectorParam(kShaderVecLightModelAmbient, Vector4f(ambient[0], ambient[1], ambient[2], ambient[3]));
+}
+
+void GfxDeviceD3D11::EnableFog(const GfxFogParams& fog)
+{
+    m_FogParams = fog;
+    // The 9.x levels have no fog variants.
+    if (gGraphicsCaps.d3d11.featureLevel < 3)
+        m_FogParams.mode = FogMode::kFogDisabled;
+}
+
+void GfxDeviceD3D11::DisableFog()
+{
+    m_FogParams.mode = FogMode::kFogDisabled;
+    m_FogParams.density = 0.0f;
+}
+
+VBO* GfxDeviceD3D11::CreateVBO()
+{
+    VBO* vbo = KAVIO_NEW(VBOD3D11, kMemGfxDevice, *this);
+    LinkVBO(vbo);
+    return vbo;
+}
+
+void GfxDeviceD3D11::DeleteVBO(VBO* vbo)
+{
+    if (vbo != nullptr)
+        KAVIO_DELETE(vbo, kMemGfxDevice);
+}
+
+ID3D11Buffer* GfxDeviceD3D11::GetDefaultColorBuffer()
+{
+    if (m_DefaultColors == nullptr)
+        if (ID3D11Device* device = GetD3D11Device())
+        {
+            std::vector<uint8_t> white(0x40000, 0xFF);
+            D3D11_BUFFER_DESC d = {0x40000, D3D11_USAGE_IMMUTABLE, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+            D3D11_SUBRESOURCE_DATA data = {white.data(), 0, 0};
+            device->CreateBuffer(&d, &data, &m_DefaultColors);
+        }
+    return m_DefaultColors;
+}
+
+bool GfxDeviceD3D11::WriteSharedIndices(const uint16_t* indices, int count, uint32_t& outStart, uint32_t& outCount)
+{
+    ID3D11DeviceContext* context = GetD3D11Context();
+    ID3D11Device* device = GetD3D11Device();
+    if (context == nullptr || device == nullptr || indices == nullptr || count <= 0)
+        return false;
+    const uint32_t n = uint32_t(count < 64000 ? count : 64000);
+    const uint32_t bytes = 2 * n;
+    const uint32_t wanted = bytes > 32768 ? bytes : 32768;
+    if (m_SharedIndexSize < wanted)
+    {
+        if (m_SharedIndices != nullptr)
+            m_SharedIndices->Release();
+        m_SharedIndices = nullptr;
+        D3D11_BUFFER_DESC d = {wanted, D3D11_USAGE_DYNAMIC, D3D11_BIND_INDEX_BUFFER, D3D11_CPU_ACCESS_WRITE, 0, 0};
+        const HRESULT hr = device->CreateBuffer(&d, nullptr, &m_SharedIndices);
+        if (FAILED(hr) || m_SharedIndices == nullptr)
+        {
+            PrintToLog("d3d11: failed to create custom index buffer of size %d [%x]\n", int(wanted), unsigned(hr));
+            m_SharedIndices = nullptr;
+            m_SharedIndexSize = 0;
+            return false;
+        }
+        char name[48];
+        std::snprintf(name, sizeof name, "IndexBufferCustomDynamic-%d", int(wanted));
+        SetDebugNameD3D11(m_SharedIndices, name);
+        m_SharedIndexSize = wanted;
+        m_SharedIndexOffset = 0;
+    }
+    D3D11_MAPPED_SUBRESOURCE mapped = {};
+    HRESULT hr;
+    if (m_SharedIndexOffset + bytes > m_SharedIndexSize)
+    {
+        hr = context->Map(m_SharedIndices, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped);
+        if (FAILED(hr))
+            PrintToLog("d3d11: failed to lock shared index buffer with discard [%x]\n", unsigned(hr));
+        m_SharedIndexOffset = 0;
+    }
+    else
+    {
+        hr = context->Map(m_SharedIndices, 0, D3D11_MAP_WRITE_NO_OVERWRITE, 0, &mapped);
+        if (FAILED(hr))
+            PrintToLog("d3d11: failed to lock shared index buffer, offset %i size %i [%x]\n", int(m_SharedIndexOffset),
+                       int(bytes), unsigned(hr));
+    }
+    if (FAILED(hr))
+        return false;
+    std::memcpy(static_cast<uint8_t*>(mapped.pData) + m_SharedIndexOffset, indices, bytes);
+    context->Unmap(m_SharedIndices, 0);
+    context->IASetIndexBuffer(m_SharedIndices, DXGI_FORMAT_R16_UINT, 0);
+    outStart = m_SharedIndexOffset / 2;
+    outCount = n;
+    m_SharedIndexOffset += bytes;
+    return true;
+}
+
+DynamicVBO& GfxDeviceD3D11::GetDynamicVBO()
+{
+    if (!m_DynamicVBO)
+        m_DynamicVBO = KAVIO_NEW(DynamicVBOD3D11, kMemGfxDevice, *this, 1024u * 1024u, 64u * 1024u);
+    return *m_DynamicVBO;
+}
+
+FixedFunctionProgramD3D11* GfxDeviceD3D11::FindFixedFunctionShaders(const FixedFunctionStateD3D11& key)
+{
+    auto found = m_FFPrograms.find(key);
+    if (found != m_FFPrograms.end())
+        return found->second;
+    FixedFunctionProgramD3D11* program = CreateFixedFunctionProgramD3D11(key);
+    m_FFPrograms[key] = program;
+    return program;
+}
+
+void GfxDeviceD3D11::SetInputLayout(ID3D11InputLayout* layout)
+{
+    if (layout == m_CurrentLayout)
+        return;
+    if (ID3D11DeviceContext* context = GetD3D11Context())
+        context->IASetInputLayout(layout);
+    m_CurrentLayout = layout;
+}
+
+bool GfxDeviceD3D11::SetTopology(int topology)
+{
+    const uint32_t t = GetTopologyD3D11(topology, HasShaderBound(kShaderHull) || HasShaderBound(kShaderDomain));
+    if (t == 0)
+        return false;
+    if (t == m_CurrentTopology)
+        return true;
+    if (ID3D11DeviceContext* context = GetD3D11Context())
+        context->IASetPrimitiveTopology(t);
+    m_CurrentTopology = t;
+    return true;
+}
+
+void GfxDeviceD3D11::ApplyVertexChannels(uint32_t channelMask, const VertexChannelBindings* channels)
+{
+    // Without a vertex program, units that read a coordinate set take the
+    // one the geometry routes to them (set 0 or 1).
+    if (channels != nullptr && m_Programs[kShaderVertex] == nullptr)
+        for (int u = 0; u < gGraphicsCaps.maxTexUnits && u < 8; ++u)
+        {
+            const uint64_t shift = uint64_t(u) * 4;
+            if ((m_FFState.texCoordSources >> shift) & 8)
+                continue;
+            const int channel = channels->GetChannel(kVertexCompTexCoord0 + u);
+            int set = -1;
+            if (channel == kShaderChannelTexCoord0)
+                set = 0;
+            else if (channel == kShaderChannelTexCoord1)
+                set = 1;
+            if (set >= 0)
+                m_FFState.texCoordSources = (m_FFState.texCoordSources & ~(uint64_t(15) << shift)) | (uint64_t(set) << shift);
+        }
+    m_FFState.noVertexColor = (channelMask & kShaderChannelsColor) ? 0 : 1;
+}
+
+// Immediate mode: vertices collect in system memory and go to the GPU at
+// the end, through one ring buffer of 8192 vertices.
+
+namespace
+{
+constexpr uint32_t kImmediateBufferBytes = 1015808; // 8192 vertices of 124 bytes
+}
+
+void GfxDeviceD3D11::ImmediateBegin(int primitiveType)
+{
+    m_ImmediateMode = primitiveType;
+    m_ImmediateVertices.clear();
+    m_ImmediateColorSet = false;
+}
+
+void GfxDeviceD3D11::ImmediateVertex(float x, float y, float z)
+{
+    const size_t n = m_ImmediateVertices.size();
+    if (n > 8187 && n % (m_ImmediateMode == kPrimitiveTriangles ? 3 : 4) == 0)
+    {
+        const bool colorSet = m_ImmediateColorSet;
+        ImmediateEnd();
+        ImmediateBegin(m_ImmediateMode);
+        m_ImmediateColorSet = colorSet;
+    }
+    m_ImmediateVertex.position[0] = x;
+    m_ImmediateVertex.position[1] = y;
+    m_ImmediateVertex.position[2] = z;
+    m_ImmediateVertices.push_back(m_ImmediateVertex);
+}
+
+void GfxDeviceD3D11::ImmediateNormal(float x, float y, float z)
+{
+    m_ImmediateVertex.normal[0] = x;
+    m_ImmediateVertex.normal[1] = y;
+    m_ImmediateVertex.normal[2] = z;
+}
+
+void GfxDeviceD3D11::ImmediateColor(float r, float g, float b, float a)
+{
+    m_ImmediateVertex.color[0] = NormalizedFloatToByte(r);
+    m_ImmediateVertex.color[1] = NormalizedFloatToByte(g);
+    m_ImmediateVertex.color[2] = NormalizedFloatToByte(b);
+    m_ImmediateVertex.color[3] = NormalizedFloatToByte(a);
+    m_ImmediateColorSet = true;
+}
+
+void GfxDeviceD3D11::ImmediateTexCoordAll(float x, float y, float z)
+{
+    for (auto& t : m_ImmediateVertex.texCoords)
+    {
+        t[0] = x;
+        t[1] = y;
+        t[2] = z;
+    }
+}
+
+void GfxDeviceD3D11::ImmediateTexCoord(int unit, float x, float y, float z)
+{
+    // Negative units are as invalid as those above 7.
+    if (unit < 0 || unit >= 8)
+    {
+        ErrorString("Invalid unit for texcoord");
+        return;
+    }
+    m_ImmediateVertex.texCoords[unit][0] = x;
+    m_ImmediateVertex.texCoords[unit][1] = y;
+    m_ImmediateVertex.texCoords[unit][2] = z;
+}
+
+void GfxDeviceD3D11::DrawTexturedQuad(const float uv[4], float z, ID3D11ShaderResourceView* view)
+{
+    const Matrix4x4f world = m_World, viewMatrix = m_BuiltinParamValues.GetMatrixParam(kShaderMatView),
+                     projection = m_DeviceProjection;
+    Matrix4x4f ortho;
+    ortho.SetOrtho(0, 1, 0, 1, -1, 100);
+    SetProjectionMatrix(ortho);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    SetViewMatrix(identity.GetPtr());
+    SetWorldMatrix(world.GetPtr()); // the view setter reset it
+    DisableFog();
+    SetFFLighting(false, false, 0);
+    DisableLights(0);
+    GpuProgram* programs[kShaderTypeCount] = {};
+    const GpuProgramParameters* params[kShaderTypeCount] = {};
+    SetShadersOnRenderThread(programs, params, nullptr);
+    GfxBlendState blend;
+    blend.srcBlend = blend.srcBlendAlpha = kBlendOne;
+    blend.dstBlend = blend.dstBlendAlpha = kBlendZero;
+    blend.renderTargetWriteMask = 15;
+    SetBlendState(CreateBlendState(blend), 0);
+    GfxDepthState depth;
+    depth.depthWrite = 0;
+    depth.depthFunc = kFuncAlways;
+    SetDepthState(CreateDepthState(depth));
+    GfxRasterState raster;
+    raster.cullMode = CullMode::kCullOff;
+    SetRasterState(CreateRasterState(raster));
+    ShaderLabTexEnv env; // the texture of unit 0
+    TextureCombinersHandle combiner = CreateTextureCombiners(1, &env, nullptr, false, false);
+    const Vector4f white(1, 1, 1, 1);
+    SetTextureCombinersOnRenderThread(combiner.object, nullptr, &white);
+    DeleteTextureCombiners(combiner);
+    ImmediateBegin(kPrimitiveQuads);
+    const float corners[4][4] = {{0, 0, uv[0], uv[1]}, {0, 1, uv[0], uv[3]}, {1, 1, uv[2], uv[3]}, {1, 0, uv[2], uv[1]}};
+    for (const auto& c : corners)
+    {
+        ImmediateTexCoord(0, c[2], c[3], 0);
+        ImmediateVertex(c[0], c[1], z);
+    }
+    int first = 0;
+    if (UploadImmediate(first))
+    {
+        ID3D11DeviceContext* context = GetD3D11Context();
+        context->PSSetShaderResources(0, 1, &view);
+        ID3D11SamplerState* sampler = m_Textures.GetBuiltinSampler(0);
+        context->PSSetSamplers(0, 1, &sampler);
+        m_Textures.ForgetSampler(kShaderFragment, 0);
+        m_BoundTextures[kShaderFragment][0] = -1;
+        m_BoundSamplers[kShaderFragment][0] = -1;
+        ID3D11InputLayout* layout = m_InputLayouts.GetImmediateLayout(m_CurrentInputSignature);
+        SetInputLayout(layout);
+        if (layout != nullptr && SetTopology(kPrimitiveTriangles))
+        {
+            auto& dynamic = static_cast<DynamicVBOD3D11&>(GetDynamicVBO());
+            context->IASetIndexBuffer(dynamic.GetQuadIndexBuffer(), DXGI_FORMAT_R16_UINT, 0);
+            context->DrawIndexed(6, 0, first);
+            AddDrawStats(2, 4);
+        }
+        ID3D11ShaderResourceView* none = nullptr;
+        context->PSSetShaderResources(0, 1, &none);
+    }
+    m_ImmediateVertices.clear();
+    SetViewMatrix(viewMatrix.GetPtr());
+    SetWorldMatrix(world.GetPtr());
+    SetProjectionMatrix(projection);
+}
+
+bool GfxDeviceD3D11::UploadImmediate(int& firstVertex)
+{
+    ID3D11DeviceContext* context = GetD3D11Context();
+    if (m_ImmediateVertices.empty() || context == nullptr)
+        return false;
+    if (m_ImmediateBuffer == nullptr)
+    {
+        D3D11_BUFFER_DESC d = {kImmediateBufferBytes, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER,
+                               D3D11_CPU_ACCESS_WRITE, 0, 0};
+        if (ID3D11Device* device = GetD3D11Device())
+            device->CreateBuffer(&d, nullptr, &m_ImmediateBuffer);
+        SetDebugNameD3D11(m_ImmediateBuffer, "VertexBufferImmediate");
+        m_ImmediateOffset = 0;
+        if (m_ImmediateBuffer == nullptr)
+            return false;
+    }
+    const uint32_t bytes = uint32_t(m_ImmediateVertices.size() * sizeof(ImmediateVertexD3D11));
+    D3D11_MAPPED_SUBRESOURCE mapped = {};
+    HRESULT hr;
+    if (m_ImmediateOffset + bytes < kImmediateBufferBytes + 1)
+        hr = context->Map(m_ImmediateBuffer, 0, D3D11_MAP_WRITE_NO_OVERWRITE, 0, &mapped);
+    else
+    {
+        hr = context->Map(m_ImmediateBuffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped);
+        m_ImmediateOffset = 0;
+    }
+    firstVertex = int(m_ImmediateOffset / sizeof(ImmediateVertexD3D11));
+    if (SUCCEEDED(hr) && m_ImmediateOffset + bytes <= kImmediateBufferBytes)
+        std::memcpy(static_cast<uint8_t*>(mapped.pData) + m_ImmediateOffset, m_ImmediateVertices.data(), bytes);
+    if (SUCCEEDED(hr))
+        context->Unmap(m_ImmediateBuffer, 0);
+    m_ImmediateOffset += bytes;
+    const uint32_t stride = sizeof(ImmediateVertexD3D11), offset = 0;
+    context->IASetVertexBuffers(0, 1, &m_ImmediateBuffer, &stride, &offset);
+    m_FFState.noVertexColor = m_ImmediateColorSet ? 0 : 1;
+    if (m_Programs[kShaderVertex] == nullptr)
+        for (int u = 0; u < gGraphicsCaps.maxTexUnits && u < 16; ++u)
+        {
+            const uint64_t shift = uint64_t(u) * 4;
+            if (((m_FFState.texCoordSources >> shift) & 15) < 8)
+                m_FFState.texCoordSources =
+                    (m_FFState.texCoordSources & ~(uint64_t(15) << shift)) | (uint64_t(u & 7) << shift);
+        }
+    PrepareForDraw(true);
+    return true;
+}
+
+void GfxDeviceD3D11::ImmediateEnd()
+{
+    int first = 0;
+    if (UploadImmediate(first))
+    {
+        ID3D11DeviceContext* context = GetD3D11Context();
+        ID3D11InputLayout* layout = m_InputLayouts.GetImmediateLayout(m_CurrentInputSignature);
+        SetInputLayout(layout);
+        const int n = int(m_ImmediateVertices.size());
+        static const int kTopology[4] = {0, 1, 0, 3};
+        const int mode = m_ImmediateMode >= 0 && m_ImmediateMode < 4 ? m_ImmediateMode : 0;
+        if (layout != nullptr && SetTopology(kTopology[mode]))
+        {
+            if (mode == kPrimitiveQuads)
+            {
+                auto& dynamic = static_cast<DynamicVBOD3D11&>(GetDynamicVBO());
+                context->IASetIndexBuffer(dynamic.GetQuadIndexBuffer(), DXGI_FORMAT_R16_UINT, 0);
+                context->DrawIndexed(uint32_t(n / 4 * 6), 0, first);
+                AddDrawStats(n / 4 * 2, n);
+            }
+            else
+            {
+                context->Draw(uint32_t(n), uint32_t(first));
+                AddDrawStats(mode == 0 ? n / 3 : mode == 1 ? n - 2 : n / 2, n);
+            }
+        }
+    }
+    m_ImmediateVertices.clear();
+}
+
+RenderSurfaceHandle GfxDeviceD3D11::CreateColorSurface(TextureID texture, int width, int height, int samples, int,
+                                                       int dimension, int format, uint32_t flags)
+{
+    if (!gGraphicsCaps.hasRenderToTexture)
+        return RenderSurfaceHandle();
+    UnbindTextureEverywhere(texture);
+    return RenderSurfaceHandle(CreateColorSurfaceD3D11(texture, width, height, samples, dimension, flags, format,
+                                                       m_Textures, gGraphicsCaps.d3d11.featureLevel));
+}
+
+RenderSurfaceHandle GfxDeviceD3D11::CreateDepthSurface(TextureID texture, int width, int height, int samples,
+                                                       int dimension, int depthFormat, uint32_t flags)
+{
+    if (!gGraphicsCaps.hasRenderToTexture)
+        return RenderSurfaceHandle();
+    return RenderSurfaceHandle(CreateDepthSurfaceD3D11(texture, width, height, samples, dimension, depthFormat, flags,
+                                                       m_Textures, gGraphicsCaps.d3d11.featureLevel));
+}
+
+void GfxDeviceD3D11::DestroySurface(RenderSurfaceHandle& handle)
+{
+    auto* s = static_cast<RenderSurfaceD3D11*>(handle.object);
+    if (s == nullptr || s->backBuffer)
+        return;
+    RenderTargetBindingD3D11& b = GetRenderTargetBindingD3D11();
+    bool bound = b.depth == s;
+    for (int i = 0; i < b.count; ++i)
+        bound = bound || b.color[i] == s;
+    if (bound)
+    {
+        WarningString("RenderTexture warning: Destroying active render texture. Switching to main context.");
+        RenderSurfaceHandle color(&GetBackBufferColorSurfaceD3D11());
+        SetRenderTargets(1, &color, RenderSurfaceHandle(&GetBackBufferDepthSurfaceD3D11()), 0, -1);
+    }
+    if (s->textureID.IsValid())
+    {
+        UnbindTextureEverywhere(s->textureID);
+        m_Textures.UnregisterTexture(s->textureID);
+    }
+    ReleaseSurfaceObjects(*s);
+    delete s;
+    handle = RenderSurfaceHandle();
+}
+
+void GfxDeviceD3D11::SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
+                                      int mipLevel, int face)
+{
+    ApplyPendingSRGBWrite();
+    m_RenderTargetWidth = m_WindowWidth;
+    m_RenderTargetHeight = m_WindowHeight;
+    RenderSurfaceD3D11* colors[4] = {};
+    for (int i = 0; i < count && i < 4; ++i)
+        colors[i] = static_cast<RenderSurfaceD3D11*>(colorHandles[i].object);
+    int w = m_RenderTargetWidth, h = m_RenderTargetHeight;
+    if (SetRenderTargetsD3D11(*this, count, colors, static_cast<RenderSurfaceD3D11*>(depthHandle.object), mipLevel,
+                              face, &w, &h))
+        m_CurrentBlend = nullptr;
+    m_RenderTargetWidth = w;
+    m_RenderTargetHeight = h;
+}
+
+void GfxDeviceD3D11::ResolveDepthToTexture(RenderSurfaceHandle, RenderSurfaceHandle depthHandle)
+{
+    const RenderTargetBindingD3D11& b = GetRenderTargetBindingD3D11();
+    ID3D11DeviceContext* context = GetD3D11Context();
+    const TextureRecordD3D11* target = nullptr;
+    if (auto* depth = static_cast<RenderSurfaceD3D11*>(depthHandle.object))
+        target = m_Textures.Find(depth->textureID);
+    if (context != nullptr && b.depth != nullptr && b.depth->texture != nullptr && target != nullptr &&
+        target->texture != nullptr && target->texture != b.depth->texture)
+        context->CopyResource(target->texture, b.depth->texture);
+}
+
+RenderSurfaceHandle GfxDeviceD3D11::GetBoundColorSurface(int index) const
+{
+    const RenderTargetBindingD3D11& b = GetRenderTargetBindingD3D11();
+    return RenderSurfaceHandle(index >= 0 && index < 4 ? b.color[index] : nullptr);
+}
+
+RenderSurfaceHandle GfxDeviceD3D11::GetBoundDepthSurface() const
+{
+    return RenderSurfaceHandle(GetRenderTargetBindingD3D11().depth);
+}
+
+void GfxDeviceD3D11::UploadTexture2D(TextureID texture, int, const uint8_t*, int, int, int, int, int, uint32_t, int,
+                                     int, int)
+{
+    UnbindTextureEverywhere(texture);
+}
+
+void GfxDeviceD3D11::UploadTextureCube(TextureID texture, const uint8_t*, int, int, int, int, int, uint32_t, int)
+{
+    UnbindTextureEverywhere(texture);
+}
+
+void GfxDeviceD3D11::UploadTexture3D(TextureID texture, const uint8_t*, int, int, int, int, int, int, uint32_t)
+{
+    UnbindTextureEverywhere(texture);
+}
+
+void GfxDeviceD3D11::DeleteTexture(TextureID texture)
+{
+    UnbindTextureEverywhere(texture);
+    m_Textures.DeleteTexture(texture);
+}
+
+void* GfxDeviceD3D11::GetNativeTexturePointer(TextureID texture)
+{
+    const TextureRecordD3D11* record = m_Textures.Find(texture);
+    return record ? record->texture : nullptr;
+}
+
+void GfxDeviceD3D11::EndFrame()
+{
+    if ((m_StereoMode == 1 || m_StereoMode == 2 || m_StereoMode == 4 || m_StereoMode == 8) &&
+        m_StereoLeft.object != nullptr && m_StereoRight.object != nullptr)
+    {
+        ComposeStereo(static_cast<RenderSurfaceD3D11*>(m_StereoLeft.object),
+                      static_cast<RenderSurfaceD3D11*>(m_StereoRight.object), m_StereoMode);
+        m_StereoLeft = m_StereoRight = RenderSurfaceHandle();
+    }
+    m_InsideFrame = false;
+}
+
+void GfxDeviceD3D11::Present()
+{
+    PresentD3D11();
+}
+
+void GfxDeviceD3D11::ApplyPendingSRGBWrite()
+{
+    if (m_SRGBWrite == m_SRGBWriteApplied)
+        return;
+    m_SRGBWriteApplied = m_SRGBWrite;
+    RebindRenderTargets(*this);
+}
+
+Vector4f GfxDeviceD3D11::ComputeFogParams(const GfxFogParams& fog)
+{
+    const float d = fog.density;
+    float z = 0, w = 0;
+    if (fog.mode == FogMode::kFogLinear)
+    {
+        const float range = fog.end - fog.start;
+        const float s = std::fabs(range) > 0.0001f ? 1.0f / range : 0.0f;
+        z = -s;
+        w = fog.end * s;
+    }
+    return Vector4f(d * 1.2011224f, d * 1.442695f, z, w);
+}
+
+void GfxDeviceD3D11::WriteBuiltinMatrices()
+{
+    const BuiltinShaderParamIndices* tables[6] = {};
+    bool used[kShaderInstanceParamCount] = {};
+    const BuiltinShaderParamIndices* empty = &GetEmptyBuiltinShaderParamIndices();
+    for (int t = 1; t < 6; ++t)
+    {
+        tables[t] = GetBuiltinParamIndices(t);
+        // The shared empty table (stages without a program) has nothing to write.
+        if (tables[t] == empty)
+            continue;
+        for (int i = 0; i < kShaderInstanceParamCount; ++i)
+            used[i] = used[i] || tables[t]->mat[i].IsUsed();
+    }
+    bool any = false;
+    for (int i = 0; i < kShaderInstanceParamCount; ++i)
+        any = any || used[i];
+    if (!any)
+        return;
+    // World x view only when a matrix built from it is read.
+    Matrix4x4f worldView;
+    if (used[kShaderMatMVP] || used[kShaderMatMV] || used[kShaderMatTransMV] || used[kShaderMatInvTransMV])
+        worldView = m_BuiltinParamValues.GetMatrixParam(kShaderMatView) * m_World;
+    auto write = [&](int entry, const float* value, int bytes) {
+        for (int t = 1; t < 6; ++t)
+        {
+            const BuiltinShaderParamIndices::MatrixParamData& e = tables[t]->mat[entry];
+            if (e.IsUsed())
+                m_ConstantBuffers.SetConstantByName(e.cbID, e.gpuIndex, value, bytes);
+        }
+    };
+    if (used[kShaderMatMVP])
+    {
+        const Matrix4x4f mvp = m_BuiltinParamValues.GetMatrixParam(kShaderMatProj) * worldView;
+        write(kShaderMatMVP, mvp.GetPtr(), 64);
+    }
+    if (used[kShaderMatMV])
+        write(kShaderMatMV, worldView.GetPtr(), 64);
+    if (used[kShaderMatTransMV])
+    {
+        Matrix4x4f m = worldView;
+        m.Transpose();
+        write(kShaderMatTransMV, m.GetPtr(), 64);
+    }
+    if (used[kShaderMatInvTransMV])
+    {
+        Matrix4x4f m = worldView;
+        m.Invert_Full();
+        const float* w = m_World.GetPtr();
+        const float scale = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+        float* p = m.GetPtr();
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 3; ++r)
+                p[c * 4 + r] *= scale;
+        m.Transpose();
+        write(kShaderMatInvTransMV, m.GetPtr(), 64);
+    }
+    if (used[kShaderMatWorld])
+        write(kShaderMatWorld, m_World.GetPtr(), 64);
+    if (used[kShaderMatWorldInverse])
+    {
+        Matrix4x4f m = m_World;
+        const float s = m_BuiltinParamValues.GetInstanceVectorParam().w;
+        float* p = m.GetPtr();
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 3; ++r)
+                p[c * 4 + r] *= s;
+        m.Invert_Full();
+        write(kShaderMatWorldInverse, m.GetPtr(), 64);
+    }
+    // The scale vector: its column count of floats.
+    const BuiltinShaderParamIndices::MatrixParamData* scale = nullptr;
+    for (int t = 1; t < 6; ++t)
+    {
+        scale = &tables[t]->mat[kShaderInstanceMatrixCount];
+        if (scale->IsUsed())
+            m_ConstantBuffers.SetConstantByName(scale->cbID, scale->gpuIndex,
+                                                m_BuiltinParamValues.GetInstanceVectorParam().GetPtr(),
+                                                4 * (scale->cols ? scale->cols : 4));
+    }
+    // Texture matrices: the vertex stage only.
+    for (int u = 0; u < 8; ++u)
+    {
+        const BuiltinShaderParamIndices::MatrixParamData& e = tables[kShaderVertex]->mat[kShaderMatTexture0 + u];
+        if (e.IsUsed())
+            m_ConstantBuffers.SetConstantByName(e.cbID, e.gpuIndex, m_TextureMatrices[u].GetPtr(), 64);
+    }
+}
+
+void GfxDeviceD3D11::PrepareForDraw(bool)
+{
+    ApplyPendingSRGBWrite();
+    m_StateObjects.ApplyDepthStencilState();
+    m_StateObjects.ApplyRasterState();
+    m_MatrixDirty = 0;
+    int fogMode = int(m_FogParams.mode);
+    if (fogMode < 0)
+        fogMode = 0;
+    const Vector4f fogParams = ComputeFogParams(m_FogParams);
+    const Vector4f fogColor(m_FogParams.color.r, m_FogParams.color.g, m_FogParams.color.b, m_FogParams.color.a);
+    if (fogMode != 0)
+    {
+        m_BuiltinParamValues.SetVectorParam(kShaderVecFFFogParams, fogParams);
+        m_BuiltinParamValues.SetVectorParam(kShaderVecFFFogColor, fogColor);
+    }
+    for (int t = 1; t < 6; ++t)
+        SetBuiltinParamIndices(t, nullptr);
+    ID3D11DeviceChild* chosen[6] = {};
+    if (m_Programs[kShaderVertex] != nullptr && m_Programs[kShaderFragment] != nullptr)
+    {
+        const bool domain = m_Programs[kShaderDomain] != nullptr;
+        for (int t = 1; t < 6; ++t)
+        {
+            auto* program = dynamic_cast<ShaderD3D11*>(m_Programs[t]);
+            if (program == nullptr)
+                continue;
+            if (m_ProgramParams[t] != nullptr)
+                SetBuiltinParamIndices(t, &m_ProgramParams[t]->GetBuiltinParams());
+            bool failed = false;
+            chosen[t] = program->GetShaderForFog(fogMode, domain, failed);
+            if (failed)
+            {
+                // Fog stays off until the next EnableFog.
+                fogMode = 0;
+                m_FogParams.mode = FogMode::kFogDisabled;
+            }
+        }
+        if (fogMode >= 1)
+        {
+            const int index = m_ConstantBuffers.SetBinding(m_FogConstantBuffer, kShaderFragment, 11, 32);
+            m_ConstantBuffers.SetConstant(index, 0, fogColor.GetPtr(), 16);
+            m_ConstantBuffers.SetConstant(index, 16, fogParams.GetPtr(), 16);
+        }
+    }
+    else
+    {
+        m_FFState.fogMode = fogMode;
+        FixedFunctionProgramD3D11* program = FindFixedFunctionShaders(m_FFState);
+        chosen[kShaderVertex] = program->vertexShader;
+        chosen[kShaderFragment] = program->pixelShader;
+        program->ApplyConstants(m_BuiltinParamValues, m_ConstantBuffers);
+        SetBuiltinParamIndices(kShaderVertex, &program->matrices);
+    }
+    ID3D11DeviceContext* context = GetD3D11Context();
+    for (int t = 1; t < 6 && context != nullptr; ++t)
+    {
+        if (chosen[t] == m_BoundShaders[t])
+            continue;
+        switch (t)
+        {
+        case 1: context->VSSetShader(static_cast<ID3D11VertexShader*>(chosen[t]), nullptr, 0); break;
+        case 2: context->PSSetShader(static_cast<ID3D11PixelShader*>(chosen[t]), nullptr, 0); break;
+        case 3: context->GSSetShader(static_cast<ID3D11GeometryShader*>(chosen[t]), nullptr, 0); break;
+        case 4: context->HSSetShader(static_cast<ID3D11HullShader*>(chosen[t]), nullptr, 0); break;
+        default: context->DSSetShader(static_cast<ID3D11DomainShader*>(chosen[t]), nullptr, 0); break;
+        }
+        m_BoundShaders[t] = chosen[t];
+    }
+    WriteBuiltinMatrices();
+    ApplyMaterialProperties();
+    m_ConstantBuffers.Update();
+}
+
+void GfxDeviceD3D11::ApplyMaterialProperties()
+{
+    if (m_PendingPropertyEntries.empty())
+        return;
+    for (const MaterialPropertyEntry& entry : m_PendingPropertyEntries)
+    {
+        if (entry.offset < 0 || size_t(entry.offset) >= m_PendingPropertyValues.size())
+            continue;
+        const float* v = m_PendingPropertyValues[size_t(entry.offset)].GetPtr();
+        for (int t = 1; t < 6; ++t)
+        {
+            const GpuProgramParameters* params = m_Programs[t] != nullptr ? m_ProgramParams[t] : nullptr;
+            if (params == nullptr)
+                continue;
+            if (entry.texDim != 0)
+            {
+                if (const GpuProgramParameters::TextureParameter* tp = params->FindTextureParam(entry.nameID, entry.texDim))
+                {
+                    int id = 0;
+                    std::memcpy(&id, v, sizeof id);
+                    // An infinite bias leaves the texture's own.
+                    SetTexture(t, tp->m_Index, tp->m_SamplerIndex, TextureID(id), tp->m_Dim, INFINITY);
+                }
+                continue;
+            }
+            int cbIndex = -1;
+            const GpuProgramParameters::ValueParameter* vp = params->FindValueParam(entry.nameID, &cbIndex);
+            if (vp == nullptr || cbIndex < 0 || size_t(cbIndex) >= params->GetConstantBuffers().size())
+                continue;
+            const GpuProgramParameters::ConstantBuffer& cb = params->GetConstantBuffers()[size_t(cbIndex)];
+            const int index = m_ConstantBuffers.SetBinding(cb.m_Name, t, cbIndex, cb.m_Size);
+            if (index < 0)
+                continue;
+            if (entry.kind == 4)
+            {
+                float m[16];
+                for (int r = 0; r < 4 && size_t(entry.offset + r) < m_PendingPropertyValues.size(); ++r)
+                    std::memcpy(m + 4 * r, m_PendingPropertyValues[size_t(entry.offset + r)].GetPtr(), 16);
+                m_ConstantBuffers.SetConstant(index, vp->m_Index, m, 64);
+            }
+            else
+            {
+                // A one-component value becomes (v, 0, 0, 0); integer parameters are truncated.
+                float f[4] = {v[0], entry.components > 1 ? v[1] : 0, entry.components > 2 ? v[2] : 0,
+                              entry.components > 3 ? v[3] : 0};
+                uint8_t bytes[16];
+                if (vp->m_Type == 1)
+                    for (int i = 0; i < 4; ++i)
+                    {
+                        const int32_t n = int32_t(f[i]);
+                        std::memcpy(bytes + 4 * i, &n, 4);
+                    }
+                else
+                    std::memcpy(bytes, f, 16);
+                m_ConstantBuffers.SetConstant(index, vp->m_Index, bytes, 4 * vp->m_ColCount);
+            }
+        }
+    }
+    m_PendingPropertyEntries.clear();
+    m_PendingPropertyValues.clear();
+}
+
+void GfxDeviceD3D11::SetRenderTargetSize(int width, int height)
+{
+    m_RenderTargetWidth = width;
+    m_RenderTargetHeight = height;
+}
+
+void GfxDeviceD3D11::SetWindowSize(int width, int height)
+{
+    m_WindowWidth = m_RenderTargetWidth = width;
+    m_WindowHeight = m_RenderTargetHeight = height;
+}
+
+void* GfxDeviceD3D11::GetNativeDevicePointer()
+{
+    return GetD3D11Device();
+}
