@@ -113,3 +113,75 @@ int UploadTexture2DLevels(StagingUploaderD3D11& uploader, const Texture2DUploadP
     }
     return written;
 }
+
+int UploadTextureCubeLevels(StagingUploaderD3D11& uploader, const uint8_t* data, int faceDataSize, int size, int format,
+                            int mipCount, ID3D11DeviceChild* destination, uint32_t dxgiFormat)
+{
+    if (data == nullptr || size <= 0 || mipCount <= 0 || faceDataSize <= 0)
+        return 0;
+    int written = 0;
+    for (int face = 0; face < 6; ++face)
+    {
+        const uint8_t* level = data + size_t(face) * size_t(faceDataSize);
+        int used = 0, s = size;
+        for (int i = 0; i < mipCount; ++i)
+        {
+            const int bytes = CalculateImageSize(s, s, format);
+            if (used + bytes > faceDataSize)
+                break;
+            written += uploader.UploadLevel(level, format, s, s, false, destination, dxgiFormat, false,
+                                            uint32_t(face * mipCount + i));
+            level += bytes;
+            used += bytes;
+            s = s > 1 ? s / 2 : 1;
+        }
+    }
+    return written;
+}
+
+int UploadTexture3DLevels(StagingTextureDeviceD3D11& device, const uint8_t* data, size_t dataSize, int width,
+                          int height, int depth, int format, int mipCount, ID3D11DeviceChild* destination,
+                          uint32_t dxgiFormat)
+{
+    if (data == nullptr || width <= 0 || height <= 0 || depth <= 0)
+        return 0;
+    const bool convert = IsDXGIFormatRGBA8(dxgiFormat);
+    std::vector<uint8_t> converted;
+    size_t used = 0;
+    int written = 0;
+    for (int i = 0; i < mipCount; ++i)
+    {
+        const size_t slice = size_t(CalculateImageSize(width, height, format));
+        const size_t bytes = slice * size_t(depth);
+        if (used + bytes > dataSize)
+            break;
+        const uint8_t* level = data + used;
+        uint32_t rowPitch = uint32_t(GetRowSize(width, format));
+        uint32_t slicePitch = uint32_t(slice);
+        if (IsDXGIFormatBlockCompressed(dxgiFormat))
+        {
+            rowPitch = GetDXGIRowPitch(dxgiFormat, width);
+            slicePitch = rowPitch * uint32_t((height + 3) / 4);
+        }
+        if (convert && format != kTexFormatRGBA32)
+        {
+            rowPitch = 4 * uint32_t(width);
+            slicePitch = rowPitch * uint32_t(height);
+            converted.resize(size_t(slicePitch) * size_t(depth));
+            bool ok = true;
+            for (int z = 0; z < depth && ok; ++z)
+                ok = ConvertTexelsToRGBA8(level + slice * size_t(z), GetRowSize(width, format), format, width, height,
+                                          converted.data() + size_t(slicePitch) * size_t(z), int(rowPitch));
+            if (!ok)
+                break;
+            level = converted.data();
+        }
+        device.UpdateSubresource(destination, uint32_t(i), level, rowPitch, slicePitch);
+        ++written;
+        used += bytes;
+        width = width > 1 ? width / 2 : 1;
+        height = height > 1 ? height / 2 : 1;
+        depth = depth > 1 ? depth / 2 : 1;
+    }
+    return written;
+}

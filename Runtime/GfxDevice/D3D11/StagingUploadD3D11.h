@@ -29,6 +29,9 @@ public:
     // Null box: the whole source subresource.
     virtual void CopySubresourceRegion(ID3D11DeviceChild* destination, uint32_t destinationSubresource,
                                        ID3D11DeviceChild* source, uint32_t sourceSubresource, const D3D11_BOX* box) = 0;
+    // UpdateSubresource of a whole subresource.
+    virtual void UpdateSubresource(ID3D11DeviceChild* destination, uint32_t subresource, const void* data,
+                                   uint32_t rowPitch, uint32_t depthPitch) = 0;
 };
 
 class StagingUploaderD3D11
@@ -46,6 +49,7 @@ public:
     // Releases every staging texture (device destruction).
     void Clear();
     size_t GetStagingTextureCount() const { return m_Staging.size(); }
+    StagingTextureDeviceD3D11& GetDevice() { return m_Device; }
 
 private:
     StagingTextureDeviceD3D11& m_Device;
@@ -59,3 +63,17 @@ private:
 // levels written.
 int UploadTexture2DLevels(StagingUploaderD3D11& uploader, const Texture2DUploadPlanD3D11& plan, const uint8_t* data,
                           int sourceFormat, bool decompressed, ID3D11DeviceChild* destination, bool gdiCompatible);
+
+// The six faces of a cube, each `faceDataSize` bytes after the previous one,
+// every level of a face into subresource face x mipCount + level. A face
+// whose levels do not fit its data size stops at the first level that does
+// not fit. Returns the levels written.
+int UploadTextureCubeLevels(StagingUploaderD3D11& uploader, const uint8_t* data, int faceDataSize, int size, int format,
+                            int mipCount, ID3D11DeviceChild* destination, uint32_t dxgiFormat);
+// Every level of a volume texture with UpdateSubresource (row and slice
+// pitches from the format); data for R8G8B8A8 textures is converted slice
+// by slice first. `dataSize` bounds the levels read. Returns the levels
+// written.
+int UploadTexture3DLevels(StagingTextureDeviceD3D11& device, const uint8_t* data, size_t dataSize, int width,
+                          int height, int depth, int format, int mipCount, ID3D11DeviceChild* destination,
+                          uint32_t dxgiFormat);

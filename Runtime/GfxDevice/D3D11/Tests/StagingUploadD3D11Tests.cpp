@@ -21,10 +21,13 @@ constexpr uint32_t kPad = 16;
 
 struct StagedTexture : ID3D11DeviceChild
 {
-    StagedTexture(D3D11Journal* j, int w, int h, int levels, uint32_t format) : ID3D11DeviceChild(j), format(format)
+    // Subresources slice by slice, each slice's levels in order.
+    StagedTexture(D3D11Journal* j, int w, int h, int levels, uint32_t format, int slices = 1)
+        : ID3D11DeviceChild(j), format(format)
     {
-        for (int i = 0; i < levels; ++i)
+        for (int n = 0; n < slices * levels; ++n)
         {
+            const int i = n % levels;
             const int lw = w >> i > 0 ? w >> i : 1, lh = h >> i > 0 ? h >> i : 1;
             const bool blocks = IsDXGIFormatBlockCompressed(format);
             widths.push_back(lw);
@@ -105,6 +108,16 @@ struct StagingDevice : StagingTextureDeviceD3D11
             std::memcpy(d->subresources[dstSub].data() + size_t(y) * d->pitches[dstSub],
                         s->subresources[srcSub].data() + size_t(y) * s->pitches[srcSub], row);
     }
+    void UpdateSubresource(ID3D11DeviceChild* t, uint32_t sub, const void* data, uint32_t rowPitch,
+                           uint32_t depthPitch) override
+    {
+        journal.Add("UpdateSubresource #" + std::to_string(t->GetID()) + " sub " + std::to_string(sub) + " " +
+                    std::to_string(rowPitch) + " " + std::to_string(depthPitch));
+        const uint8_t* b = static_cast<const uint8_t*>(data);
+        volume.emplace_back(b, b + size_t(depthPitch) * size_t(depths.at(sub)));
+    }
+    std::vector<int> depths;
+    std::vector<std::vector<uint8_t>> volume;
     std::vector<std::string> Take()
     {
         std::vector<std::string> l = journal.Lines();
@@ -143,9 +156,9 @@ struct Staging : ::testing::Test
     StagingDevice d;
     StagingUploaderD3D11 up{d};
     std::vector<StagedTexture*> textures;
-    StagedTexture* Make(int w, int h, int levels, uint32_t format)
+    StagedTexture* Make(int w, int h, int levels, uint32_t format, int slices = 1)
     {
-        textures.push_back(d.Make(w, h, levels, format));
+        textures.push_back(new StagedTexture(&d.journal, w, h, levels, format, slices));
         return textures.back();
     }
     void TearDown() override
@@ -268,4 +281,37 @@ TEST_F(Staging, WholeChainsAndTexturesScaledToFit)
     // Data short of its levels: nothing.
     plan = PlanTexture2DUpload(4, 4, kTexFormatRGBA32, 2, 0, plain, 0, 5, 8192, false, 79);
     EXPECT_EQ(UploadTexture2DLevels(up, plan, data.data(), kTexFormatRGBA32, false, t, false), 0);
+}
+
+TEST_F(Staging, CubeFacesAndVolumes)
+{
+    // RGB24 cube of 2 x 2 with two levels: 12 + 3 bytes a face.
+    std::vector<uint8_t> data(6 * 15);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = uint8_t(i);
+    StagedTexture* cube = Make(2, 2, 2, kDXGIFormatR8G8B8A8UNorm, 6);
+    EXPECT_EQ(UploadTextureCubeLevels(up, data.data(), 15, 2, kTexFormatRGB24, 2, cube, kDXGIFormatR8G8B8A8UNorm), 12);
+    // Face 3, level 1 is subresource 7: its one texel is face 3's bytes 12-14.
+    EXPECT_EQ(cube->Texels(7), (std::vector<uint8_t>{57, 58, 59, 255}));
+    EXPECT_EQ(cube->Texels(4), (std::vector<uint8_t>{30, 31, 32, 255, 33, 34, 35, 255, 36, 37, 38, 255, 39, 40, 41, 255}));
+    // A face data size too small for the second level: only base levels.
+    StagedTexture* shortCube = Make(2, 2, 2, kDXGIFormatR8G8B8A8UNorm, 6);
+    EXPECT_EQ(UploadTextureCubeLevels(up, data.data(), 14, 2, kTexFormatRGB24, 2, shortCube, kDXGIFormatR8G8B8A8UNorm), 6);
+    EXPECT_EQ(shortCube->Texels(1), std::vector<uint8_t>(4, 0xCC));
+
+    // An RGB565 volume 2 x 1 x 2 with two levels, converted slice by slice.
+    const uint8_t v[12] = {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00};
+    d.depths = {2, 1};
+    StagedTexture* volume = Make(2, 1, 2, kDXGIFormatR8G8B8A8UNorm);
+    d.Take();
+    EXPECT_EQ(UploadTexture3DLevels(d, v, sizeof v, 2, 1, 2, kTexFormatRGB565, 2, volume, kDXGIFormatR8G8B8A8UNorm), 2);
+    const std::vector<std::string> l = d.Take();
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(l[0], "UpdateSubresource #" + std::to_string(volume->GetID()) + " sub 0 8 8");
+    EXPECT_EQ(l[1], "UpdateSubresource #" + std::to_string(volume->GetID()) + " sub 1 4 4");
+    EXPECT_EQ(d.volume[0], (std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 0, 0, 0, 255}));
+    EXPECT_EQ(d.volume[1], (std::vector<uint8_t>{255, 255, 255, 255}));
+    // Data short of the second level: one level.
+    d.volume.clear();
+    EXPECT_EQ(UploadTexture3DLevels(d, v, 9, 2, 1, 2, kTexFormatRGB565, 2, volume, kDXGIFormatR8G8B8A8UNorm), 1);
 }
