@@ -105,8 +105,10 @@ bool FillStagingLevel(uint8_t* mapped, uint32_t rowPitch, const uint8_t* source,
     const bool bgra = dxgiFormat == kDXGIFormatB8G8R8A8UNorm || dxgiFormat == kDXGIFormatB8G8R8A8UNormSRGB;
     if (IsDXGIFormatRGBA8(dxgiFormat) || bgra)
     {
-        // BGRA32 data kept as B8G8R8A8 is already in place.
-        if (!(bgra && textureFormat == kTexFormatBGRA32))
+        // RGBA32 data for R8G8B8A8 and BGRA32 data for B8G8R8A8 are already
+        // in place: copied below.
+        const bool inPlace = bgra ? textureFormat == kTexFormatBGRA32 : textureFormat == kTexFormatRGBA32;
+        if (!inPlace)
             return ConvertTexelsToRGBA8(source, GetRowSize(width, textureFormat), textureFormat, width, height, mapped,
                                         int(rowPitch), bgra);
     }
