@@ -52,7 +52,7 @@ struct MemoryTextures : StagingTextureDeviceD3D11
         const std::vector<uint8_t>& from = static_cast<Levels*>(s)->bytes[ss];
         std::memcpy(to.data(), from.data(), to.size());
     }
-    void UpdateSubresource(ID3D11DeviceChild*, uint32_t, const void*, uint32_t, uint32_t) override {}
+    void UpdateSubresource(ID3D11DeviceChild*, uint32_t, const D3D11_BOX*, const void*, uint32_t, uint32_t) override {}
 };
 
 constexpr int kSize = 1024, kLevels = 11;

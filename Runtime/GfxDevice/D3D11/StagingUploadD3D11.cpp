@@ -176,7 +176,7 @@ int UploadTexture3DLevels(StagingTextureDeviceD3D11& device, const uint8_t* data
                 break;
             level = converted.data();
         }
-        device.UpdateSubresource(destination, uint32_t(i), level, rowPitch, slicePitch);
+        device.UpdateSubresource(destination, uint32_t(i), nullptr, level, rowPitch, slicePitch);
         ++written;
         used += bytes;
         width = width > 1 ? width / 2 : 1;
@@ -184,4 +184,27 @@ int UploadTexture3DLevels(StagingTextureDeviceD3D11& device, const uint8_t* data
         depth = depth > 1 ? depth / 2 : 1;
     }
     return written;
+}
+
+bool UploadTextureSubData2D(StagingTextureDeviceD3D11& device, ID3D11DeviceChild* destination, const uint8_t* data,
+                            int mipLevel, int x, int y, int width, int height, int format, uint32_t dxgiFormat,
+                            int levelWidth, int levelHeight)
+{
+    if (destination == nullptr || data == nullptr || width <= 0 || height <= 0 || x < 0 || y < 0 || mipLevel < 0 ||
+        x > levelWidth - width || y > levelHeight - height)
+        return false;
+    uint32_t rowPitch = IsDXGIFormatBlockCompressed(dxgiFormat) ? GetDXGIRowPitch(dxgiFormat, width)
+                                                                : uint32_t(GetRowSize(width, format));
+    std::vector<uint8_t> converted;
+    if (dxgiFormat == kDXGIFormatR8G8B8A8UNorm && format != kTexFormatRGBA32)
+    {
+        converted.resize(size_t(4) * size_t(width) * size_t(height));
+        if (!ConvertTexelsToRGBA8(data, GetRowSize(width, format), format, width, height, converted.data(), 4 * width))
+            return false;
+        data = converted.data();
+        rowPitch = 4 * uint32_t(width);
+    }
+    const D3D11_BOX box = {uint32_t(x), uint32_t(y), 0, uint32_t(x + width), uint32_t(y + height), 1};
+    device.UpdateSubresource(destination, uint32_t(mipLevel), &box, data, rowPitch, 0);
+    return true;
 }

@@ -29,9 +29,9 @@ public:
     // Null box: the whole source subresource.
     virtual void CopySubresourceRegion(ID3D11DeviceChild* destination, uint32_t destinationSubresource,
                                        ID3D11DeviceChild* source, uint32_t sourceSubresource, const D3D11_BOX* box) = 0;
-    // UpdateSubresource of a whole subresource.
-    virtual void UpdateSubresource(ID3D11DeviceChild* destination, uint32_t subresource, const void* data,
-                                   uint32_t rowPitch, uint32_t depthPitch) = 0;
+    // UpdateSubresource of the box, or of the whole subresource without one.
+    virtual void UpdateSubresource(ID3D11DeviceChild* destination, uint32_t subresource, const D3D11_BOX* box,
+                                   const void* data, uint32_t rowPitch, uint32_t depthPitch) = 0;
 };
 
 class StagingUploaderD3D11
@@ -77,3 +77,11 @@ int UploadTextureCubeLevels(StagingUploaderD3D11& uploader, const uint8_t* data,
 int UploadTexture3DLevels(StagingTextureDeviceD3D11& device, const uint8_t* data, size_t dataSize, int width,
                           int height, int depth, int format, int mipCount, ID3D11DeviceChild* destination,
                           uint32_t dxgiFormat);
+
+// A rectangle of one level: data for R8G8B8A8 textures converted first, then
+// UpdateSubresource of the box x..x+w, y..y+h, depth 0..1 with the row
+// pitch of the format. Rectangles reaching outside the level (of
+// levelWidth x levelHeight) are refused.
+bool UploadTextureSubData2D(StagingTextureDeviceD3D11& device, ID3D11DeviceChild* destination, const uint8_t* data,
+                            int mipLevel, int x, int y, int width, int height, int format, uint32_t dxgiFormat,
+                            int levelWidth, int levelHeight);

@@ -108,13 +108,27 @@ struct StagingDevice : StagingTextureDeviceD3D11
             std::memcpy(d->subresources[dstSub].data() + size_t(y) * d->pitches[dstSub],
                         s->subresources[srcSub].data() + size_t(y) * s->pitches[srcSub], row);
     }
-    void UpdateSubresource(ID3D11DeviceChild* t, uint32_t sub, const void* data, uint32_t rowPitch,
-                           uint32_t depthPitch) override
+    void UpdateSubresource(ID3D11DeviceChild* t, uint32_t sub, const D3D11_BOX* box, const void* data,
+                           uint32_t rowPitch, uint32_t depthPitch) override
     {
-        journal.Add("UpdateSubresource #" + std::to_string(t->GetID()) + " sub " + std::to_string(sub) + " " +
-                    std::to_string(rowPitch) + " " + std::to_string(depthPitch));
+        std::string line = "UpdateSubresource #" + std::to_string(t->GetID()) + " sub " + std::to_string(sub) + " " +
+                           std::to_string(rowPitch) + " " + std::to_string(depthPitch);
         const uint8_t* b = static_cast<const uint8_t*>(data);
-        volume.emplace_back(b, b + size_t(depthPitch) * size_t(depths.at(sub)));
+        if (box == nullptr)
+        {
+            journal.Add(line);
+            volume.emplace_back(b, b + size_t(depthPitch) * size_t(depths.at(sub)));
+            return;
+        }
+        line += " box " + std::to_string(box->left) + "," + std::to_string(box->top) + "," + std::to_string(box->front) +
+                "-" + std::to_string(box->right) + "," + std::to_string(box->bottom) + "," + std::to_string(box->back);
+        journal.Add(line);
+        // Into the 2D stand-in's level, row by row.
+        StagedTexture* tex = static_cast<StagedTexture*>(t);
+        const uint32_t texel = GetDXGIRowPitch(tex->format, 1);
+        for (uint32_t y = box->top; y < box->bottom; ++y)
+            std::memcpy(tex->subresources[sub].data() + y * tex->pitches[sub] + box->left * texel,
+                        b + (y - box->top) * rowPitch, (box->right - box->left) * texel);
     }
     std::vector<int> depths;
     std::vector<std::vector<uint8_t>> volume;
@@ -314,4 +328,24 @@ TEST_F(Staging, CubeFacesAndVolumes)
     // Data short of the second level: one level.
     d.volume.clear();
     EXPECT_EQ(UploadTexture3DLevels(d, v, 9, 2, 1, 2, kTexFormatRGB565, 2, volume, kDXGIFormatR8G8B8A8UNorm), 1);
+}
+
+TEST_F(Staging, SubRectangles)
+{
+    StagedTexture* t = Make(4, 2, 1, kDXGIFormatR8G8B8A8UNorm);
+    d.Take();
+    // RGB565 2 x 1 at (1, 1): red and green, converted.
+    const uint8_t rgb565[4] = {0x00, 0xF8, 0xE0, 0x07};
+    ASSERT_TRUE(UploadTextureSubData2D(d, t, rgb565, 0, 1, 1, 2, 1, kTexFormatRGB565, kDXGIFormatR8G8B8A8UNorm, 4, 2));
+    EXPECT_EQ(d.Take(), std::vector<std::string>{"UpdateSubresource #" + std::to_string(t->GetID()) +
+                                                 " sub 0 8 0 box 1,1,0-3,2,1"});
+    std::vector<uint8_t> expected(32, 0xCC);
+    const uint8_t written[8] = {255, 0, 0, 255, 0, 255, 0, 255};
+    std::memcpy(expected.data() + 16 + 4, written, 8);
+    EXPECT_EQ(t->Texels(0), expected);
+    // Reaching outside the level: refused, nothing sent.
+    EXPECT_FALSE(UploadTextureSubData2D(d, t, rgb565, 0, 3, 0, 2, 1, kTexFormatRGB565, kDXGIFormatR8G8B8A8UNorm, 4, 2));
+    EXPECT_FALSE(UploadTextureSubData2D(d, t, rgb565, 0, 0, 2, 1, 1, kTexFormatRGB565, kDXGIFormatR8G8B8A8UNorm, 4, 2));
+    EXPECT_FALSE(UploadTextureSubData2D(d, t, rgb565, 0, -1, 0, 1, 1, kTexFormatRGB565, kDXGIFormatR8G8B8A8UNorm, 4, 2));
+    EXPECT_TRUE(d.Take().empty());
 }
