@@ -1,6 +1,8 @@
 #include "Runtime/GfxDevice/D3D11/TilePoolsD3D11.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "Runtime/Core/Utilities/LogAssert.h"
@@ -134,10 +136,20 @@ void TilePoolsD3D11::UploadTile(TextureID id, ID3D11DeviceChild* texture, int ti
         data = converted.data();
         rowPitch = 4 * pixelsPerRow;
     }
+    size_t size = converted.empty() ? size_t(std::max(dataSize, 0)) : converted.size();
     if (mip < p.firstPackedMip)
+    {
+        std::vector<uint8_t> padded;
+        if (size < D3D11_TILE_SIZE_IN_BYTES)
+        {
+            padded.assign(D3D11_TILE_SIZE_IN_BYTES, 0);
+            std::memcpy(padded.data(), data, size);
+            data = padded.data();
+        }
         tiles->UpdateTiles(texture, &coordinate, &region, data, 0);
+    }
     else
-        m_Device.UpdateTextureLevel(texture, uint32_t(mip), data, uint32_t(rowPitch));
+        m_Device.UpdateTextureLevel(texture, uint32_t(mip), data, size, uint32_t(rowPitch));
 }
 
 void TilePoolsD3D11::DestroyTilePool(TextureID id, ID3D11DeviceChild* texture)

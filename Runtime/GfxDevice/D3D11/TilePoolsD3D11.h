@@ -25,8 +25,10 @@ public:
     virtual ~SparseTextureDeviceD3D11() = default;
     virtual ID3D11Device* GetDevice() = 0;
     virtual D3D11TiledResources* GetTiledResources() = 0;
-    // UpdateSubresource of a whole level of the texture.
-    virtual void UpdateTextureLevel(ID3D11DeviceChild* texture, uint32_t level, const void* data, uint32_t rowPitch) = 0;
+    // UpdateSubresource of a whole level of the texture from `dataSize`
+    // bytes; the device refuses data shorter than the level.
+    virtual void UpdateTextureLevel(ID3D11DeviceChild* texture, uint32_t level, const void* data, size_t dataSize,
+                                    uint32_t rowPitch) = 0;
 };
 
 struct TilePoolD3D11
@@ -56,7 +58,8 @@ public:
     // Tile width and height in texels (1 x 1 without a texture).
     void CreateTilePool(TextureID id, ID3D11DeviceChild* texture, int textureFormat, uint32_t dxgiFormat,
                         int& tileWidth, int& tileHeight);
-    // Null data unloads the tile.
+    // Null data unloads the tile. A tile of a standard level shorter than
+    // 64 KiB is sent padded with zeros (the API reads a whole tile).
     void UploadTile(TextureID id, ID3D11DeviceChild* texture, int tileX, int tileY, int mip, const uint8_t* data,
                     int dataSize, int rowPitch);
     void DestroyTilePool(TextureID id, ID3D11DeviceChild* texture);

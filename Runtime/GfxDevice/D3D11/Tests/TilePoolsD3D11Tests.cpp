@@ -73,8 +73,10 @@ struct Device : SparseTextureDeviceD3D11
 
     ID3D11Device* GetDevice() override { return &device; }
     D3D11TiledResources* GetTiledResources() override { return &tiles; }
-    void UpdateTextureLevel(ID3D11DeviceChild* t, uint32_t level, const void* data, uint32_t rowPitch) override
+    void UpdateTextureLevel(ID3D11DeviceChild* t, uint32_t level, const void* data, size_t size,
+                            uint32_t rowPitch) override
     {
+        EXPECT_EQ(size, levelBytes);
         journal.Add("UpdateSubresource #" + std::to_string(t->GetID()) + " sub " + std::to_string(level) + " " +
                     std::to_string(rowPitch));
         const uint8_t* b = static_cast<const uint8_t*>(data);
@@ -264,4 +266,21 @@ TEST_F(TilePools, UnknownPoolAndDestruction)
     ASSERT_NE(pools.FindTilePool(id), nullptr);
     EXPECT_EQ(pools.FindTilePool(id)->pool, nullptr);
     EXPECT_EQ(printed, "d3d11: failed to create sparse texture tile pool id=7 [8007000e]\n");
+}
+
+TEST_F(TilePools, ShortTilesArePaddedAndPoolsReplaced)
+{
+    Create();
+    // 100 bytes for a standard level's tile: the rest of the tile is zeros,
+    // nothing read past the caller's bytes.
+    std::vector<uint8_t> few(100, 0x77);
+    pools.UploadTile(id, texture, 0, 0, 0, few.data(), int(few.size()), 100);
+    const size_t at = D3D11_TILE_SIZE_IN_BYTES;
+    EXPECT_EQ(Memory()[at + 99], 0x77);
+    EXPECT_EQ(Memory()[at + 100], 0);
+    // A second pool for the id releases the first.
+    const int live = d.journal.LiveObjects();
+    Create();
+    EXPECT_EQ(d.journal.LiveObjects(), live);
+    EXPECT_EQ(pools.FindTilePool(id)->used, 0);
 }
