@@ -99,7 +99,7 @@ public:
 private:
     struct Table
     {
-        int whole = -1; // what a tile without an entry reads
+        int whole = -1;               // what a tile without an entry reads
         ID3D11Buffer* pool = nullptr; // not held
         std::map<std::tuple<uint32_t, uint32_t, uint32_t>, int> tiles;
     };

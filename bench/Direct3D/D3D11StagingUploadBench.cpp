@@ -76,7 +76,8 @@ void BM_MipChainThroughStaging(benchmark::State& state)
         PlanTexture2DUpload(kSize, kSize, kTexFormatRGBA32, kLevels, 0, plain, 0, 5, 16384, false, data.size());
     for (auto _ : state)
     {
-        benchmark::DoNotOptimize(UploadTexture2DLevels(uploader, plan, data.data(), kTexFormatRGBA32, false, texture, false));
+        benchmark::DoNotOptimize(
+            UploadTexture2DLevels(uploader, plan, data.data(), kTexFormatRGBA32, false, texture, false));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));

@@ -121,7 +121,8 @@ const SkinningProgramD3D11* GetSkinningProgram(SkinningDeviceD3D11& device, uint
     if (it != cache.end())
         return &it->second;
     const int combination = GetSkinningChannelCombination(channelMask);
-    const std::vector<uint8_t>& code = GetSkinningShader(GetSkinningShaderIndex(combination, boneClass, bonesPerVertex));
+    const std::vector<uint8_t>& code =
+        GetSkinningShader(GetSkinningShaderIndex(combination, boneClass, bonesPerVertex));
     if (code.empty())
         return nullptr;
     SkinningProgramD3D11 p;
@@ -206,6 +207,8 @@ void GpuSkinnerD3D11::SetSource(const void* vertices, const void* boneInfluences
 
 void GpuSkinnerD3D11::SetBones(int boneCount, const float* matrices)
 {
+    if (boneCount <= 0 || matrices == nullptr)
+        return;
     const int capacity = ::GetBoneCapacity(boneCount);
     if (m_Bones != nullptr && m_BoneCapacity < capacity)
     {
@@ -214,8 +217,8 @@ void GpuSkinnerD3D11::SetBones(int boneCount, const float* matrices)
     }
     if (m_Bones == nullptr)
     {
-        const D3D11_BUFFER_DESC desc = {uint32_t(capacity) * 48, D3D11_USAGE_DYNAMIC, D3D11_BIND_CONSTANT_BUFFER,
-                                        kCPUAccessWrite, 0, 0};
+        const D3D11_BUFFER_DESC desc = {
+            uint32_t(capacity) * 48, D3D11_USAGE_DYNAMIC, D3D11_BIND_CONSTANT_BUFFER, kCPUAccessWrite, 0, 0};
         m_BoneCapacity = 0;
         if (FAILED(m_Device.GetDevice()->CreateBuffer(&desc, nullptr, &m_Bones)) || m_Bones == nullptr)
             return;

@@ -58,10 +58,17 @@ int GetSkinningShaderIndex(int combination, int boneClass, int bonesPerVertex)
     int bones;
     switch (bonesPerVertex)
     {
-    case 1: bones = 0; break;
-    case 2: bones = 1; break;
-    case 4: bones = 2; break;
-    default: return -1;
+    case 1:
+        bones = 0;
+        break;
+    case 2:
+        bones = 1;
+        break;
+    case 4:
+        bones = 2;
+        break;
+    default:
+        return -1;
     }
     return combination * 15 + boneClass * 3 + bones;
 }

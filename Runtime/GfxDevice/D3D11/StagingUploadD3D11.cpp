@@ -17,7 +17,8 @@ bool StagingUploaderD3D11::UploadLevel(const uint8_t* data, int textureFormat, i
         return false;
     if (gdiCompatible)
         dxgiFormat = GetGDICompatibleFormat(dxgiFormat);
-    const StagingShapeD3D11 shape = GetStagingShape(width, height, decompressed, IsDXGIFormatBlockCompressed(dxgiFormat));
+    const StagingShapeD3D11 shape =
+        GetStagingShape(width, height, decompressed, IsDXGIFormatBlockCompressed(dxgiFormat));
     const StagingKeyD3D11 key = GetStagingKey(shape.width, shape.height, dxgiFormat, shape.levels);
     ID3D11DeviceChild*& staging = m_Staging[key];
     if (staging == nullptr)
@@ -55,10 +56,9 @@ bool StagingUploaderD3D11::UploadLevel(const uint8_t* data, int textureFormat, i
                                        size_t(CalculateImageSize(width, height, textureFormat)), shape.width,
                                        shape.height, pixels.data());
         if (filled)
-            filled = ConvertTexelsToRGBA8(pixels.data(), 4 * shape.width, kTexFormatRGBA32, shape.width, shape.height,
-                                          mapped, int(rowPitch),
-                                          dxgiFormat == kDXGIFormatB8G8R8A8UNorm ||
-                                              dxgiFormat == kDXGIFormatB8G8R8A8UNormSRGB);
+            filled = ConvertTexelsToRGBA8(
+                pixels.data(), 4 * shape.width, kTexFormatRGBA32, shape.width, shape.height, mapped, int(rowPitch),
+                dxgiFormat == kDXGIFormatB8G8R8A8UNorm || dxgiFormat == kDXGIFormatB8G8R8A8UNormSRGB);
     }
     else
         filled = FillStagingLevel(mapped, rowPitch, data, textureFormat, width, height, dxgiFormat);

@@ -45,7 +45,8 @@ public:
     // One level of width x height texels of the engine format (decompressed:
     // compressed blocks decoded on the way) into `destinationLevel`.
     bool UploadLevel(const uint8_t* data, int textureFormat, int width, int height, bool decompressed,
-                     ID3D11DeviceChild* destination, uint32_t dxgiFormat, bool gdiCompatible, uint32_t destinationLevel);
+                     ID3D11DeviceChild* destination, uint32_t dxgiFormat, bool gdiCompatible,
+                     uint32_t destinationLevel);
     // Releases every staging texture (device destruction).
     void Clear();
     size_t GetStagingTextureCount() const { return m_Staging.size(); }

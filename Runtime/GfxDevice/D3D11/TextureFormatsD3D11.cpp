@@ -25,11 +25,16 @@ TextureFormatD3D11 GetTextureFormatD3D11(int textureFormat, int featureLevelInde
         if (featureLevelIndex < 1)
             return rgbaLinear;
         return {kDXGIFormatR16UNorm, kDXGIFormatR16UNorm, false};
-    case kTexFormatDXT1: return {kDXGIFormatBC1UNorm, kDXGIFormatBC1UNormSRGB, false};
-    case kTexFormatDXT3: return {kDXGIFormatBC2UNorm, kDXGIFormatBC2UNormSRGB, false};
-    case kTexFormatDXT5: return {kDXGIFormatBC3UNorm, kDXGIFormatBC3UNormSRGB, false};
-    case kTexFormatBGRA32: return {kDXGIFormatB8G8R8A8UNorm, kDXGIFormatB8G8R8A8UNorm, false};
-    default: return {};
+    case kTexFormatDXT1:
+        return {kDXGIFormatBC1UNorm, kDXGIFormatBC1UNormSRGB, false};
+    case kTexFormatDXT3:
+        return {kDXGIFormatBC2UNorm, kDXGIFormatBC2UNormSRGB, false};
+    case kTexFormatDXT5:
+        return {kDXGIFormatBC3UNorm, kDXGIFormatBC3UNormSRGB, false};
+    case kTexFormatBGRA32:
+        return {kDXGIFormatB8G8R8A8UNorm, kDXGIFormatB8G8R8A8UNorm, false};
+    default:
+        return {};
     }
 }
 
@@ -63,19 +68,25 @@ uint32_t GetDXGIRowPitch(uint32_t dxgiFormat, int width)
     const uint32_t w = width < 1 ? 1u : uint32_t(width);
     switch (dxgiFormat)
     {
-    case kDXGIFormatA8UNorm: return w;
-    case kDXGIFormatR16UNorm: return 2 * w;
+    case kDXGIFormatA8UNorm:
+        return w;
+    case kDXGIFormatR16UNorm:
+        return 2 * w;
     case kDXGIFormatR8G8B8A8UNorm:
     case kDXGIFormatR8G8B8A8UNormSRGB:
     case kDXGIFormatB8G8R8A8UNorm:
-    case kDXGIFormatB8G8R8A8UNormSRGB: return 4 * w;
+    case kDXGIFormatB8G8R8A8UNormSRGB:
+        return 4 * w;
     case kDXGIFormatBC1UNorm:
-    case kDXGIFormatBC1UNormSRGB: return 8 * ((w + 3) / 4);
+    case kDXGIFormatBC1UNormSRGB:
+        return 8 * ((w + 3) / 4);
     case kDXGIFormatBC2UNorm:
     case kDXGIFormatBC2UNormSRGB:
     case kDXGIFormatBC3UNorm:
-    case kDXGIFormatBC3UNormSRGB: return 16 * ((w + 3) / 4);
-    default: return 0;
+    case kDXGIFormatBC3UNormSRGB:
+        return 16 * ((w + 3) / 4);
+    default:
+        return 0;
     }
 }
 

@@ -113,7 +113,8 @@ bool FillStagingLevel(uint8_t* mapped, uint32_t rowPitch, const uint8_t* source,
                                         int(rowPitch), bgra);
     }
     const bool blocks = IsDXGIFormatBlockCompressed(dxgiFormat);
-    const uint32_t sourcePitch = blocks ? GetDXGIRowPitch(dxgiFormat, width) : uint32_t(GetRowSize(width, textureFormat));
+    const uint32_t sourcePitch =
+        blocks ? GetDXGIRowPitch(dxgiFormat, width) : uint32_t(GetRowSize(width, textureFormat));
     const int rows = blocks ? (height + 3) / 4 : height;
     if (sourcePitch == 0)
         return false;
@@ -121,6 +122,7 @@ bool FillStagingLevel(uint8_t* mapped, uint32_t rowPitch, const uint8_t* source,
         std::memcpy(mapped, source, size_t(rowPitch) * size_t(rows));
     else
         for (int y = 0; y < rows; ++y)
-            std::memcpy(mapped + size_t(y) * rowPitch, source + size_t(y) * sourcePitch, std::min(sourcePitch, rowPitch));
+            std::memcpy(mapped + size_t(y) * rowPitch, source + size_t(y) * sourcePitch,
+                        std::min(sourcePitch, rowPitch));
     return true;
 }

@@ -14,13 +14,13 @@
 
 struct Texture2DUploadPlanD3D11
 {
-    bool upload = false;       // false: nothing to create (no size) or the data is short of its levels
-    int firstLevel = 0;        // the source level the texture starts at
-    size_t dataOffset = 0;     // bytes of the skipped source levels
+    bool upload = false;                   // false: nothing to create (no size) or the data is short of its levels
+    int firstLevel = 0;                    // the source level the texture starts at
+    size_t dataOffset = 0;                 // bytes of the skipped source levels
     int sourceWidth = 0, sourceHeight = 0; // the first uploaded source level
-    int width = 0, height = 0; // the texture's base level
-    int mipCount = 0;          // the texture's levels
-    int uploadFormat = 0;      // RGBA32 when decompressing
+    int width = 0, height = 0;             // the texture's base level
+    int mipCount = 0;                      // the texture's levels
+    int uploadFormat = 0;                  // RGBA32 when decompressing
     uint32_t dxgiFormat = 0;
     // The texture is smaller than its source levels (no level was left to
     // skip): levels are scaled down into it when their format can be scaled,

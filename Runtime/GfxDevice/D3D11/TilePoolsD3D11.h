@@ -38,8 +38,8 @@ struct TilePoolD3D11
         int32_t x, y, mip, tile;
     };
     ID3D11Buffer* pool = nullptr;
-    int capacity = 16;     // tiles the pool holds
-    int used = 0;          // the highest tile handed out; tile 0 is the shared empty tile
+    int capacity = 16;      // tiles the pool holds
+    int used = 0;           // the highest tile handed out; tile 0 is the shared empty tile
     int firstPackedMip = 0; // the standard (non-packed) levels
     int textureFormat = 0;
     uint32_t dxgiFormat = 0;

@@ -17,9 +17,18 @@ namespace
 constexpr uint32_t kPos = kShaderChannelsVertex, kNormal = kShaderChannelsNormal, kTangent = kShaderChannelsTangent;
 
 // Opaque handles: the stand-in counts them out, the skinner only passes them.
-ID3D11VertexShader* VS(int n) { return reinterpret_cast<ID3D11VertexShader*>(uintptr_t(0x1000 + n)); }
-ID3D11GeometryShader* GS(int n) { return reinterpret_cast<ID3D11GeometryShader*>(uintptr_t(0x2000 + n)); }
-ID3D11InputLayout* IL(int n) { return reinterpret_cast<ID3D11InputLayout*>(uintptr_t(0x3000 + n)); }
+ID3D11VertexShader* VS(int n)
+{
+    return reinterpret_cast<ID3D11VertexShader*>(uintptr_t(0x1000 + n));
+}
+ID3D11GeometryShader* GS(int n)
+{
+    return reinterpret_cast<ID3D11GeometryShader*>(uintptr_t(0x2000 + n));
+}
+ID3D11InputLayout* IL(int n)
+{
+    return reinterpret_cast<ID3D11InputLayout*>(uintptr_t(0x3000 + n));
+}
 
 struct JournalDevice : SkinningDeviceD3D11
 {
@@ -80,7 +89,10 @@ struct JournalDevice : SkinningDeviceD3D11
     {
         Add("IASetVertexBuffers 0 " + Id(s) + "/" + std::to_string(ss) + " " + Id(i) + "/" + std::to_string(is));
     }
-    void SetInputLayout(ID3D11InputLayout* l) override { Add("SetInputLayout " + std::to_string(uintptr_t(l) - 0x3000)); }
+    void SetInputLayout(ID3D11InputLayout* l) override
+    {
+        Add("SetInputLayout " + std::to_string(uintptr_t(l) - 0x3000));
+    }
     void SetPointListTopology() override { Add("IASetPrimitiveTopology 1"); }
     void Draw(uint32_t n, uint32_t start) override { Add("Draw " + std::to_string(n) + " " + std::to_string(start)); }
 
@@ -158,7 +170,7 @@ TEST(GpuSkinnerD3D11, BoneBufferBytes)
     EXPECT_EQ(desc.BindFlags, D3D11_BIND_CONSTANT_BUFFER);
     EXPECT_EQ(desc.CPUAccessFlags, 0x10000u);
     const float expected[24] = {1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, // bone 0's rows
-                                1, 0, 0, 7, 0, 1, 0, 8, 0, 0, 1, 9};     // bone 1's rows
+                                1, 0, 0, 7,  0, 1, 0,  8,  0, 0, 1,  9}; // bone 1's rows
     EXPECT_EQ(std::memcmp(s.GetBoneBuffer()->GetContents().data(), expected, sizeof expected), 0);
     EXPECT_EQ(d.Take().back(), "Unmap " + JournalDevice::Id(s.GetBoneBuffer()));
 

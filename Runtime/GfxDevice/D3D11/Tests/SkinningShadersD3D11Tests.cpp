@@ -110,7 +110,7 @@ struct Machine
         const uint32_t type = token >> 12 & 0xFF;
         const bool negate = token >> 31;
         if (negate)
-            ++p; // the modifier token
+            ++p;       // the modifier token
         if (type == 4) // immediate
         {
             const int n = (token & 3) == 1 ? 1 : 4;
@@ -178,14 +178,29 @@ struct Machine
             for (int i = 0; i < 4; ++i)
                 switch (op)
                 {
-                case 54: res[i] = a[i]; break;
-                case 56: res[i] = U(F(a[i]) * F(b[i])); break;
-                case 50: res[i] = U(F(a[i]) * F(b[i]) + F(c[i])); break;
-                case 35: res[i] = a[i] * b[i] + c[i]; break;
-                case 68: res[i] = U(1.0f / std::sqrt(F(a[i]))); break;
-                case 16: res[i] = U(F(a[0]) * F(b[0]) + F(a[1]) * F(b[1]) + F(a[2]) * F(b[2])); break;
-                case 17: res[i] = U(F(a[0]) * F(b[0]) + F(a[1]) * F(b[1]) + F(a[2]) * F(b[2]) + F(a[3]) * F(b[3])); break;
-                default: failed = true;
+                case 54:
+                    res[i] = a[i];
+                    break;
+                case 56:
+                    res[i] = U(F(a[i]) * F(b[i]));
+                    break;
+                case 50:
+                    res[i] = U(F(a[i]) * F(b[i]) + F(c[i]));
+                    break;
+                case 35:
+                    res[i] = a[i] * b[i] + c[i];
+                    break;
+                case 68:
+                    res[i] = U(1.0f / std::sqrt(F(a[i])));
+                    break;
+                case 16:
+                    res[i] = U(F(a[0]) * F(b[0]) + F(a[1]) * F(b[1]) + F(a[2]) * F(b[2]));
+                    break;
+                case 17:
+                    res[i] = U(F(a[0]) * F(b[0]) + F(a[1]) * F(b[1]) + F(a[2]) * F(b[2]) + F(a[3]) * F(b[3]));
+                    break;
+                default:
+                    failed = true;
                 }
             for (int i = 0; i < 4; ++i)
                 if (mask >> i & 1)
@@ -261,12 +276,14 @@ TEST(SkinningShadersD3D11, ProgramsSkinAVertex)
             for (int i = 0; i < bonesPerVertex; ++i)
                 for (int e = 0; e < 12; ++e)
                     blended[e] += w[i] * rows[size_t(12) * bones[i] + size_t(e)];
-            auto apply = [&](const float* x, double h, double out[3]) {
+            auto apply = [&](const float* x, double h, double out[3])
+            {
                 for (int row = 0; row < 3; ++row)
                     out[row] = blended[4 * row] * x[0] + blended[4 * row + 1] * x[1] + blended[4 * row + 2] * x[2] +
                                blended[4 * row + 3] * h;
             };
-            auto normalised = [](double x[3]) {
+            auto normalised = [](double x[3])
+            {
                 const double len = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
                 for (int i = 0; i < 3; ++i)
                     x[i] /= len;
@@ -333,7 +350,8 @@ TEST(SkinningShadersD3D11, SignaturesFollowTheCombination)
     EXPECT_EQ(FindChunk(s.data(), s.size(), kFourCCLevel9Program), nullptr);
 
     // Position and tangent, one bone: the bone index alone.
-    const std::vector<Element> one = Signature(GetSkinningShader(GetSkinningShaderIndex(3, 0, 1)), kFourCCInputSignature);
+    const std::vector<Element> one =
+        Signature(GetSkinningShader(GetSkinningShaderIndex(3, 0, 1)), kFourCCInputSignature);
     ASSERT_EQ(one.size(), 3u);
     EXPECT_EQ(one[1].name, "TANGENT");
     EXPECT_EQ(one[2].name, "BONEINDEX");

@@ -59,7 +59,10 @@ struct StagingDevice : StagingTextureDeviceD3D11
     D3D11Journal journal;
     int failCreate = 0, failMap = 0;
 
-    StagedTexture* Make(int w, int h, int levels, uint32_t format) { return new StagedTexture(&journal, w, h, levels, format); }
+    StagedTexture* Make(int w, int h, int levels, uint32_t format)
+    {
+        return new StagedTexture(&journal, w, h, levels, format);
+    }
     ID3D11DeviceChild* CreateStagingTexture(int w, int h, int levels, uint32_t format, HRESULT& hr) override
     {
         journal.Add("CreateTexture2D " + std::to_string(w) + "x" + std::to_string(h) + " levels " +
@@ -120,8 +123,9 @@ struct StagingDevice : StagingTextureDeviceD3D11
             volume.emplace_back(b, b + size_t(depthPitch) * size_t(depths.at(sub)));
             return;
         }
-        line += " box " + std::to_string(box->left) + "," + std::to_string(box->top) + "," + std::to_string(box->front) +
-                "-" + std::to_string(box->right) + "," + std::to_string(box->bottom) + "," + std::to_string(box->back);
+        line += " box " + std::to_string(box->left) + "," + std::to_string(box->top) + "," +
+                std::to_string(box->front) + "-" + std::to_string(box->right) + "," + std::to_string(box->bottom) +
+                "," + std::to_string(box->back);
         journal.Add(line);
         // Into the 2D stand-in's level, row by row.
         StagedTexture* tex = static_cast<StagedTexture*>(t);
@@ -265,7 +269,8 @@ TEST_F(Staging, WholeChainsAndTexturesScaledToFit)
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = uint8_t(i);
     const UploadFormatChoice plain;
-    Texture2DUploadPlanD3D11 plan = PlanTexture2DUpload(4, 4, kTexFormatRGBA32, 2, 0, plain, 0, 5, 8192, false, data.size());
+    Texture2DUploadPlanD3D11 plan =
+        PlanTexture2DUpload(4, 4, kTexFormatRGBA32, 2, 0, plain, 0, 5, 8192, false, data.size());
     StagedTexture* t = Make(plan.width, plan.height, plan.mipCount, plan.dxgiFormat);
     EXPECT_EQ(UploadTexture2DLevels(up, plan, data.data(), kTexFormatRGBA32, false, t, false), 2);
     EXPECT_EQ(t->Texels(0), std::vector<uint8_t>(data.begin(), data.begin() + 64));
@@ -307,10 +312,12 @@ TEST_F(Staging, CubeFacesAndVolumes)
     EXPECT_EQ(UploadTextureCubeLevels(up, data.data(), 15, 2, kTexFormatRGB24, 2, cube, kDXGIFormatR8G8B8A8UNorm), 12);
     // Face 3, level 1 is subresource 7: its one texel is face 3's bytes 12-14.
     EXPECT_EQ(cube->Texels(7), (std::vector<uint8_t>{57, 58, 59, 255}));
-    EXPECT_EQ(cube->Texels(4), (std::vector<uint8_t>{30, 31, 32, 255, 33, 34, 35, 255, 36, 37, 38, 255, 39, 40, 41, 255}));
+    EXPECT_EQ(cube->Texels(4),
+              (std::vector<uint8_t>{30, 31, 32, 255, 33, 34, 35, 255, 36, 37, 38, 255, 39, 40, 41, 255}));
     // A face data size too small for the second level: only base levels.
     StagedTexture* shortCube = Make(2, 2, 2, kDXGIFormatR8G8B8A8UNorm, 6);
-    EXPECT_EQ(UploadTextureCubeLevels(up, data.data(), 14, 2, kTexFormatRGB24, 2, shortCube, kDXGIFormatR8G8B8A8UNorm), 6);
+    EXPECT_EQ(UploadTextureCubeLevels(up, data.data(), 14, 2, kTexFormatRGB24, 2, shortCube, kDXGIFormatR8G8B8A8UNorm),
+              6);
     EXPECT_EQ(shortCube->Texels(1), std::vector<uint8_t>(4, 0xCC));
 
     // An RGB565 volume 2 x 1 x 2 with two levels, converted slice by slice.
@@ -346,6 +353,7 @@ TEST_F(Staging, SubRectangles)
     // Reaching outside the level: refused, nothing sent.
     EXPECT_FALSE(UploadTextureSubData2D(d, t, rgb565, 0, 3, 0, 2, 1, kTexFormatRGB565, kDXGIFormatR8G8B8A8UNorm, 4, 2));
     EXPECT_FALSE(UploadTextureSubData2D(d, t, rgb565, 0, 0, 2, 1, 1, kTexFormatRGB565, kDXGIFormatR8G8B8A8UNorm, 4, 2));
-    EXPECT_FALSE(UploadTextureSubData2D(d, t, rgb565, 0, -1, 0, 1, 1, kTexFormatRGB565, kDXGIFormatR8G8B8A8UNorm, 4, 2));
+    EXPECT_FALSE(
+        UploadTextureSubData2D(d, t, rgb565, 0, -1, 0, 1, 1, kTexFormatRGB565, kDXGIFormatR8G8B8A8UNorm, 4, 2));
     EXPECT_TRUE(d.Take().empty());
 }

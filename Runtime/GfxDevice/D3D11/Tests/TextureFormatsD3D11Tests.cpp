@@ -18,12 +18,12 @@ TEST(TextureFormatsD3D11, Table)
         bool converted;
     };
     const Case cases[] = {
-        {1, 5, 65, 65, false},   {1, 3, 65, 65, false},   {1, 2, 28, 28, true}, // A8 below 10.0: RGBA
-        {2, 5, 28, 29, true},    {3, 5, 28, 29, true},    {4, 0, 28, 29, true},    {5, 5, 28, 29, true},
-        {7, 5, 28, 29, true},    {8, 5, 28, 29, true},    {13, 5, 28, 29, true},
-        {9, 5, 56, 56, false},   {9, 1, 56, 56, false},   {9, 0, 28, 28, true}, // R16 at 9.1: RGBA
-        {10, 5, 71, 72, false},  {11, 5, 74, 75, false},  {12, 0, 77, 78, false},
-        {14, 5, 87, 87, false},  {0, 5, 0, 0, false},     {6, 5, 0, 0, false},     {34, 5, 0, 0, false},
+        {1, 5, 65, 65, false},  {1, 3, 65, 65, false},  {1, 2, 28, 28, true}, // A8 below 10.0: RGBA
+        {2, 5, 28, 29, true},   {3, 5, 28, 29, true},   {4, 0, 28, 29, true},   {5, 5, 28, 29, true},
+        {7, 5, 28, 29, true},   {8, 5, 28, 29, true},   {13, 5, 28, 29, true},  {9, 5, 56, 56, false},
+        {9, 1, 56, 56, false},  {9, 0, 28, 28, true}, // R16 at 9.1: RGBA
+        {10, 5, 71, 72, false}, {11, 5, 74, 75, false}, {12, 0, 77, 78, false}, {14, 5, 87, 87, false},
+        {0, 5, 0, 0, false},    {6, 5, 0, 0, false},    {34, 5, 0, 0, false},
     };
     for (const Case& c : cases)
     {
@@ -150,7 +150,7 @@ TEST(TextureFormatsD3D11, StagingShapesAndFill)
     const uint8_t rgb[6] = {1, 2, 3, 4, 5, 6};
     std::vector<uint8_t> rgba(32, 0xEE);
     ASSERT_TRUE(FillStagingLevel(rgba.data(), 16, rgb, kTexFormatRGB24, 1, 2, 28));
-    const std::vector<uint8_t> expected = {1, 2, 3, 255, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE,
-                                           0xEE, 0xEE, 0xEE, 0xEE, 4, 5, 6, 255};
+    const std::vector<uint8_t> expected = {1,    2,    3,    255,  0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE,
+                                           0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 4,    5,    6,    255};
     EXPECT_EQ(std::vector<uint8_t>(rgba.begin(), rgba.begin() + 20), expected);
 }

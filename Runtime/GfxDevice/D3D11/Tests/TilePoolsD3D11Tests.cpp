@@ -169,7 +169,8 @@ TEST_F(TilePools, UploadRewriteUnloadAndReuse)
     const std::string pool = "#" + std::to_string(pools.FindTilePool(id)->pool->GetID());
     std::vector<std::string> l = d.Take();
     ASSERT_EQ(l.size(), 2u);
-    EXPECT_EQ(l[0], "UpdateTileMappings " + Tex() + " (1,2,0 sub 0 1 box 1x1x1) pool " + pool + " range 4 @1 n1 flags 1");
+    EXPECT_EQ(l[0],
+              "UpdateTileMappings " + Tex() + " (1,2,0 sub 0 1 box 1x1x1) pool " + pool + " range 4 @1 n1 flags 1");
     EXPECT_EQ(l[1], "UpdateTiles " + Tex() + " (1,2,0 sub 0) 1 flags 0");
     EXPECT_EQ(d.tiles.GetMapping(texture, 0, 1, 2), 1);
     EXPECT_EQ(d.tiles.GetMapping(texture, 0, 2, 1), 0);
@@ -191,7 +192,8 @@ TEST_F(TilePools, UploadRewriteUnloadAndReuse)
     pools.UploadTile(id, texture, 1, 2, 0, nullptr, 0, 0);
     l = d.Take();
     ASSERT_EQ(l.size(), 1u);
-    EXPECT_EQ(l[0], "UpdateTileMappings " + Tex() + " (1,2,0 sub 0 1 box 1x1x1) pool " + pool + " range 4 @0 n1 flags 0");
+    EXPECT_EQ(l[0],
+              "UpdateTileMappings " + Tex() + " (1,2,0 sub 0 1 box 1x1x1) pool " + pool + " range 4 @0 n1 flags 0");
     EXPECT_EQ(d.tiles.GetMapping(texture, 0, 1, 2), 0);
     const TilePoolD3D11* p = pools.FindTilePool(id);
     ASSERT_EQ(p->mappedTiles.size(), 1u);
