@@ -37,13 +37,18 @@ void WriteCapturedRows(const uint8_t* mapped, uint32_t rowPitch, int width, int 
         const uint8_t* s = mapped + size_t(r) * rowPitch;
         uint8_t* d = output + size_t(height - 1 - r) * rowBytes;
         if (order == kReadbackBGRA)
+        {
+            // Whole pixels as little-endian words: B | G << 8 | R << 16 | A << 24
+            // becomes R | G << 8 | B << 16 | A << 24.
+            // The output need not be aligned: words go through memcpy.
             for (int x = 0; x < width; ++x)
             {
-                d[4 * x] = s[4 * x + 2];
-                d[4 * x + 1] = s[4 * x + 1];
-                d[4 * x + 2] = s[4 * x];
-                d[4 * x + 3] = s[4 * x + 3];
+                uint32_t p;
+                std::memcpy(&p, s + 4 * x, 4);
+                p = (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
+                std::memcpy(d + 4 * x, &p, 4);
             }
+        }
         else
             std::memcpy(d, s, rowBytes);
     }
