@@ -403,7 +403,7 @@ std::vector<uint8_t> MakeSignature(uint32_t fourCC, const std::vector<ShaderSign
         PutWord(data, nameOffset);
         PutWord(data, uint32_t(e.semanticIndex));
         PutWord(data, e.name == "SV_POSITION" ? 1 : 0);
-        PutWord(data, 3); // 32-bit float
+        PutWord(data, e.componentType);
         PutWord(data, uint32_t(e.reg));
         const uint8_t mask = uint8_t(e.mask & 0xF);
         data.push_back(mask);
@@ -481,16 +481,52 @@ uint8_t* FinishContainer(ShaderBytecodeBuilder* b, size_t& outSize)
 
     // 5. The container.
     const uint8_t* chunks[4] = {b->chunks[0].data(), b->chunks[1].data(), b->chunks[2].data(), b->chunks[3].data()};
-    size_t total = 80;
-    for (const uint8_t* c : chunks)
-        total += GetChunkDataSize(c);
+    const int chunkCount = b->noLevel9 ? 3 : 4;
+    size_t total = 32 + 12 * size_t(chunkCount);
+    for (int i = 0; i < chunkCount; ++i)
+        total += GetChunkDataSize(chunks[i]);
     uint8_t* out = static_cast<uint8_t*>(std::malloc(total));
     if (out == nullptr)
     {
         outSize = 0;
         return nullptr;
     }
-    WriteContainer(chunks, 4, out, total);
+    WriteContainer(chunks, chunkCount, out, total);
     outSize = total;
     return out;
+}
+
+void AddIndexedConstantSource(ShaderBytecodeWriter* w, int slot, int temp, int component, int offset, uint32_t swizzle)
+{
+    // Two indices: the slot as an immediate, the vector as immediate plus
+    // a register.
+    const uint32_t token = kOperandConstantBuffer << 12 | 2u << 20 | 3u << 25 | 1u << 2 | (swizzle & 0xFF) << 4 | 2;
+    AddLength(w, 5);
+    w->tokens->push_back(token);
+    w->tokens->push_back(uint32_t(slot));
+    w->tokens->push_back(uint32_t(offset));
+    // The relative register: one selected component of a temporary.
+    w->tokens->push_back(kOperandTemp << 12 | 1u << 20 | 2u << 2 | (uint32_t(component) & 3) << 4 | 2);
+    w->tokens->push_back(uint32_t(temp));
+    NoteTemp(w, 'r', temp);
+}
+
+void AddImmediateIntVector(ShaderBytecodeWriter* w, int32_t x, int32_t y, int32_t z, int32_t v)
+{
+    AddLength(w, 5);
+    w->tokens->push_back(0x4002);
+    for (int32_t i : {x, y, z, v})
+        w->tokens->push_back(uint32_t(i));
+}
+
+void DeclareIndexedConstantBuffer(ShaderBytecodeBuilder* b, int slot, int vectorCount)
+{
+    b->declarations.insert(b->declarations.end(), {0x04000859u, 0x00208002u, uint32_t(slot), uint32_t(vectorCount)});
+}
+
+void AddTypedInput(ShaderBytecodeBuilder* b, const char* name, int semanticIndex, int reg, uint32_t mask,
+                   uint32_t componentType)
+{
+    AddInput(b, name, semanticIndex, reg, mask);
+    b->inputs.back().componentType = componentType;
 }

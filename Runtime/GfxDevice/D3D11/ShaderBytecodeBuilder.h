@@ -54,6 +54,7 @@ struct ShaderSignatureElement
     int semanticIndex;
     int reg;
     uint32_t mask;
+    uint32_t componentType = 3; // 1 uint, 2 int, 3 float
 };
 
 struct ShaderBytecodeBuilder : ShaderBytecodeWriter
@@ -77,6 +78,8 @@ struct ShaderBytecodeBuilder : ShaderBytecodeWriter
     uint32_t version = 0;
     ShaderProgramType programType = kShaderProgramPixel;
     std::vector<uint8_t> chunks[4]; // "ISGN", "OSGN", "SHDR", "Aon9" (empty until built)
+    // Programs for feature level 10.0 and above only: no "Aon9" chunk.
+    bool noLevel9 = false;
 };
 
 ShaderBytecodeBuilder* CreateBuilder(int major, int minor, ShaderProgramType type);
@@ -97,3 +100,14 @@ int DefineConstant2(ShaderBytecodeBuilder* b, float x, float y, float z, float w
 // The container, allocated with malloc and owned by the caller (free), or
 // null with size 0 when it cannot be allocated.
 uint8_t* FinishContainer(ShaderBytecodeBuilder* b, size_t& outSize);
+
+// Operands for programs that index constant buffers by a register (the
+// skinning programs read their bones so) and compute with integers.
+// A source cb[slot][r<temp>.<component> + offset] with the given swizzle.
+void AddIndexedConstantSource(ShaderBytecodeWriter* w, int slot, int temp, int component, int offset, uint32_t swizzle);
+void AddImmediateIntVector(ShaderBytecodeWriter* w, int32_t x, int32_t y, int32_t z, int32_t v);
+// A constant buffer that the program indexes by register.
+void DeclareIndexedConstantBuffer(ShaderBytecodeBuilder* b, int slot, int vectorCount);
+// As AddInput, with the signature's component type (1 uint, 2 int, 3 float).
+void AddTypedInput(ShaderBytecodeBuilder* b, const char* name, int semanticIndex, int reg, uint32_t mask,
+                   uint32_t componentType);
