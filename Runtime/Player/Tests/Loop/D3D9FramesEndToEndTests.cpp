@@ -13,7 +13,8 @@
 // Direct3D depth 0..1, the view negating z), the light's registers hold its
 // direction towards the light in view space and its colour x intensity, the
 // fog states the level's fog, and the cleared pixels read back as the
-// camera's default background in bytes.
+// camera's background in bytes (its default, or the colour its `camera`
+// statement gives).
 
 #include <cmath>
 #include <cstdlib>
@@ -54,21 +55,25 @@ const float kLightIntensity = 0.5f;
 // it when the level has no skybox material).
 const float kBackground[4] = {0.192f, 0.302f, 0.475f, 0.02f};
 
-const char kGame[] = "screen 640 480\n"
-                     "scene mainData shared sharedassets0.assets\n"
-                     "asset Shader FixedLit file FixedLit.shader\n"
-                     "asset Material Lit shader FixedLit\n"
-                     "asset Mesh Box cube\n"
-                     "fog on mode 1 color 0.2 0.4 0.6 1 start 10 end 50\n"
-                     "object Camera\n"
-                     "  component Camera\n"
-                     "object Sun\n"
-                     "  light directional color 0.8 0.7 0.6 1 intensity 0.5\n"
-                     "object Box position 1 2 6\n"
-                     "  component MeshFilter\n"
-                     "  component MeshRenderer\n"
-                     "  mesh Box\n"
-                     "  material Lit\n";
+// The game, its camera given by the camera statement.
+std::string Game(const std::string& camera)
+{
+    return std::string("screen 640 480\n"
+                       "scene mainData shared sharedassets0.assets\n"
+                       "asset Shader FixedLit file FixedLit.shader\n"
+                       "asset Material Lit shader FixedLit\n"
+                       "asset Mesh Box cube\n"
+                       "fog on mode 1 color 0.2 0.4 0.6 1 start 10 end 50\n"
+                       "object Camera\n") +
+           camera + "\n" +
+           "object Sun\n"
+           "  light directional color 0.8 0.7 0.6 1 intensity 0.5\n"
+           "object Box position 1 2 6\n"
+           "  component MeshFilter\n"
+           "  component MeshRenderer\n"
+           "  mesh Box\n"
+           "  material Lit\n";
+}
 
 const char kFixedLitShader[] = "Shader \"Tests/D3D9FixedLit\" { SubShader { Pass {\n"
                                "    Tags { \"LightMode\" = \"Vertex\" }\n"
@@ -164,7 +169,7 @@ protected:
         EXPECT_EQ(system(command.c_str()), 0);
     }
 
-    void WriteGame()
+    void WriteGame(const std::string& camera)
     {
         DataFolderDescription description = DefaultDataFolderDescription();
         description.scenes.clear();
@@ -176,7 +181,7 @@ protected:
             std::fclose(shader);
         }
         std::string error;
-        ASSERT_TRUE(ReadGameDescription(kGame, m_Folder, description, error)) << error;
+        ASSERT_TRUE(ReadGameDescription(Game(camera), m_Folder, description, error)) << error;
         // Renderers keep the materials their `material` lines give, as the
         // writer's tool stores them.
         description.assignMaterials = AssignRendererMaterials;
@@ -201,15 +206,12 @@ protected:
         EXPECT_TRUE(PlayerLoop(false));
     }
 
-    void CheckFrame()
+    // `background`: the camera's background colour as bytes.
+    void CheckFrame(const std::vector<uint8_t>& background)
     {
         GfxDevice& device = GetGfxDevice();
-        // Corners of the 640 x 480 window: the background as bytes (the
-        // model draws no triangles, so every pixel is the clear's).
-        std::vector<uint8_t> background;
-        for (float c : kBackground)
-            background.push_back(uint8_t(std::lround(c * 255.0f)));
-        EXPECT_EQ(background, (std::vector<uint8_t>{49, 77, 121, 5}));
+        // Corners of the 640 x 480 window: the background (the model draws
+        // no triangles, so every pixel is the clear's).
         const int corners[2][2] = {{0, 0}, {kWidth - 1, kHeight - 1}};
         for (const auto& at : corners)
         {
@@ -254,22 +256,41 @@ protected:
     D3D9Model m_Model;
 };
 
+std::vector<uint8_t> Bytes(const float (&colour)[4])
+{
+    std::vector<uint8_t> bytes;
+    for (float c : colour)
+        bytes.push_back(uint8_t(std::lround(c * 255.0f)));
+    return bytes;
+}
+
 TEST_F(D3D9FramesEndToEndTest, AWrittenSceneRenderedByTheCameraRegistryCarriesItsNumbersDirect)
 {
     GetGfxDeviceSetup().threadingMode = kGfxThreadingForceDirect;
-    ASSERT_NO_FATAL_FAILURE(WriteGame());
+    ASSERT_NO_FATAL_FAILURE(WriteGame("  component Camera"));
     ASSERT_NO_FATAL_FAILURE(PlayOneFrame());
     EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeDirect);
-    CheckFrame();
+    EXPECT_EQ(Bytes(kBackground), (std::vector<uint8_t>{49, 77, 121, 5}));
+    CheckFrame(Bytes(kBackground));
 }
 
 TEST_F(D3D9FramesEndToEndTest, AWrittenSceneRenderedByTheCameraRegistryCarriesItsNumbersThreaded)
 {
     GetGfxDeviceSetup().threadingMode = kGfxThreadingForceThreaded;
-    ASSERT_NO_FATAL_FAILURE(WriteGame());
+    ASSERT_NO_FATAL_FAILURE(WriteGame("  component Camera"));
     ASSERT_NO_FATAL_FAILURE(PlayOneFrame());
     EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeThreaded);
-    CheckFrame();
+    CheckFrame(Bytes(kBackground));
+}
+
+// A camera of the writer's `camera` statement clearing to its own colour:
+// (1, 0.5, 0.25, 1) reads back as (255, 128, 64, 255).
+TEST_F(D3D9FramesEndToEndTest, ACameraClearingToItsColourReadsBackItsBytesThreaded)
+{
+    GetGfxDeviceSetup().threadingMode = kGfxThreadingForceThreaded;
+    ASSERT_NO_FATAL_FAILURE(WriteGame("  camera clear color background 1 0.5 0.25 1"));
+    ASSERT_NO_FATAL_FAILURE(PlayOneFrame());
+    CheckFrame({255, 128, 64, 255});
 }
 } // namespace
 } // namespace d3d9_frames_end_to_end_tests
