@@ -1,20 +1,27 @@
 // The demo's conductor, on the "Game Controller" object of the first level.
 // It fixes the time step (so every run takes the same frames, whatever the
 // machine's speed), counts the game's runs in the player preferences, keeps
-// itself across level loads, and after fixed numbers of frames asks for a
-// screenshot of the first level, loads the second, asks for a screenshot of
-// it and quits.
+// itself across level loads, and plays the levels one after another: each
+// for its number of frames, ending with the level's report (every script
+// that joined `LevelEnds` logs what happened) and a screenshot in the frame
+// before the next level loads. After the last level it quits.
 using KavioEngine;
 
 public class GameController : MonoBehaviour
 {
     const int kFramesPerSecond = 20;
-    const int kFirstScreenshotFrame = 10;
-    const int kLoadLevelFrame = 20;
-    const int kScreenshotFrame = 30;
-    const int kQuitFrame = 40;
+
+    // Each level's screenshot and its length in frames, in build order.
+    static readonly string[] kShots = { "Level0.png", "Level1.png", "Pile.png", "Slope.png", "Door.png", "Fountain.png" };
+    static readonly int[] kFrames = { 20, 20, 60, 40, 30, 40 };
+
+    // The reports of the level being played; its scripts join in Start and
+    // leave when they go.
+    public static System.Action LevelEnds;
 
     int m_Frames;
+    int m_LevelStart;
+    int m_Level;
 
     void Awake()
     {
@@ -37,25 +44,29 @@ public class GameController : MonoBehaviour
     void Update()
     {
         ++m_Frames;
-        if (m_Frames == kFirstScreenshotFrame)
+        int frame = m_Frames - m_LevelStart;
+        // The first two levels' screenshots come halfway, the others' with
+        // the report in their last frame.
+        int shotFrame = m_Level < 2 ? 10 : kFrames[m_Level] - 1;
+        if (frame == shotFrame)
         {
-            Debug.Log("GameController: frame " + m_Frames + ", screenshot Level0.png");
-            Application.CaptureScreenshot("Level0.png");
+            if (LevelEnds != null && m_Level >= 2)
+                LevelEnds();
+            Debug.Log("GameController: frame " + m_Frames + ", screenshot " + kShots[m_Level]);
+            Application.CaptureScreenshot(kShots[m_Level]);
         }
-        else if (m_Frames == kLoadLevelFrame)
+        else if (frame == kFrames[m_Level])
         {
-            Debug.Log("GameController: frame " + m_Frames + ", loading level 1");
-            Application.LoadLevel(1);
-        }
-        else if (m_Frames == kScreenshotFrame)
-        {
-            Debug.Log("GameController: frame " + m_Frames + ", screenshot Level1.png");
-            Application.CaptureScreenshot("Level1.png");
-        }
-        else if (m_Frames == kQuitFrame)
-        {
-            Debug.Log("GameController: frame " + m_Frames + ", quitting");
-            Application.Quit();
+            if (m_Level + 1 == kFrames.Length)
+            {
+                Debug.Log("GameController: frame " + m_Frames + ", quitting");
+                Application.Quit();
+                return;
+            }
+            ++m_Level;
+            m_LevelStart = m_Frames;
+            Debug.Log("GameController: frame " + m_Frames + ", loading level " + m_Level);
+            Application.LoadLevel(m_Level);
         }
     }
 

@@ -670,6 +670,6 @@ TEST_F(DemoBadInput, ASharedAssetsFileCutShortInTheMiddleOfAMeshEndsTheGameWithT
     for (size_t at = log.find(message); at != std::string::npos; at = log.find(message, at + 1))
         ++count;
     EXPECT_EQ(count, 1u) << log;
-    EXPECT_NE(log.find("GameController: OnApplicationQuit after 40 frames"), std::string::npos) << log;
+    EXPECT_NE(log.find("GameController: OnApplicationQuit after 210 frames"), std::string::npos) << log;
 }
 } // namespace

@@ -27,7 +27,11 @@ namespace fs = std::filesystem;
 // fourth at 1.03 s never comes); the controller asks for the first level's
 // screenshot at its 10th frame, loads level 1 at its 20th, asks for the
 // second screenshot at its 30th and quits at its 40th; the crate's painter
-// paints at the level's fifth frame (frame 25). "{RUN}" is the run's number.
+// paints at the level's fifth frame (frame 25). From frame 40 on the
+// controller plays the subsystems' levels (their own lines are checked by
+// DemoLevelsTests.cpp): each loads in the frame after the previous level's
+// last and reports in its own last frame, with its screenshot. "{RUN}" is
+// the run's number.
 inline const std::vector<std::string> kScriptLines = {
     "GameController: Awake in level 0",
     "GameController: Start, run {RUN}",
@@ -47,9 +51,26 @@ inline const std::vector<std::string> kScriptLines = {
     "LevelGreeter: Start at frame 21",
     "CratePainter: painted at frame 25",
     "GameController: frame 30, screenshot Level1.png",
-    "GameController: frame 40, quitting",
-    "GameController: OnApplicationQuit after 40 frames",
+    "GameController: frame 40, loading level 2",
+    "GameController: level 2 was loaded, still here",
+    "GameController: frame 99, screenshot Pile.png",
+    "GameController: frame 100, loading level 3",
+    "GameController: level 3 was loaded, still here",
+    "GameController: frame 139, screenshot Slope.png",
+    "GameController: frame 140, loading level 4",
+    "GameController: level 4 was loaded, still here",
+    "GameController: frame 169, screenshot Door.png",
+    "GameController: frame 170, loading level 5",
+    "GameController: level 5 was loaded, still here",
+    "GameController: frame 209, screenshot Fountain.png",
+    "GameController: frame 210, quitting",
+    "GameController: OnApplicationQuit after 210 frames",
 };
+
+// The levels' screenshots, each taken in the frame before the next level
+// loads (the first two halfway through theirs).
+inline const char* const kScreenshots[] = {"Level0.png", "Level1.png", "Pile.png", "Slope.png", "Door.png",
+                                           "Fountain.png"};
 
 inline const char* const kScriptPrefixes[] = {"GameController: ", "Mover: ", "Waiter: ", "Counter: ",
                                               "LevelGreeter: ", "CratePainter: "};
@@ -139,5 +160,9 @@ struct Picture
     const uint8_t* At(int x, int y) const { return &rgb[(size_t(height - 1 - y) * size_t(width) + size_t(x)) * 3]; }
 };
 bool DecodePicture(const fs::path& path, Picture& picture);
+
+// Checks the subsystems' levels' lines of a played log against the values
+// worked out from the description (DemoLevelsTests.cpp).
+void CheckLevelLines(const std::vector<std::string>& log);
 
 } // namespace demotest

@@ -141,8 +141,8 @@ TEST_F(DemoGame, PlaysToItsOwnEndTheSameWayTwiceAndCountsTheRuns)
     for (int run = 1; run <= 2; ++run)
     {
         SCOPED_TRACE(run);
-        fs::remove(s_Root / "Level0.png");
-        fs::remove(s_Root / "Level1.png");
+        for (const char* name : kScreenshots)
+            fs::remove(s_Root / name);
         ASSERT_EQ(Play(), 0) << ReadFile(s_Root / "player_output.txt") << ReadFile(data / "output_log.txt");
         const std::vector<std::string> log = Lines(ReadFile(data / "output_log.txt"));
 
@@ -163,11 +163,12 @@ TEST_F(DemoGame, PlaysToItsOwnEndTheSameWayTwiceAndCountsTheRuns)
         EXPECT_EQ(log[startup.size()].rfind("- Completed reload, in ", 0), 0u) << log[startup.size()];
 
         EXPECT_EQ(ScriptLines(log), ExpectedScriptLines(run));
+        CheckLevelLines(log);
         EXPECT_EQ(StoredRuns(), run);
 
         // No graphics device but the null one.
         EXPECT_EQ(std::find(log.begin(), log.end(), "OpenGL:"), log.end());
-        for (const char* name : {"Level0.png", "Level1.png"})
+        for (const char* name : kScreenshots)
         {
             SCOPED_TRACE(name);
             int width = 0, height = 0;

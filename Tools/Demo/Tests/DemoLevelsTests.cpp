@@ -1,0 +1,220 @@
+// The subsystems' levels of the demo game, as their scripts report them in
+// the log, checked against values worked out here from the game
+// description's numbers (Tools/Demo/Game.txt) and the formulas of motion,
+// each within a stated tolerance:
+//  - the pile (3D physics): each body at rest stacked on what it falls on,
+//    and each body's OnCollisionEnter messages one per touching neighbour;
+//  - the slope (2D physics): a disc sliding down a 30 degree slope against
+//    the default friction speeds up at g (sin 30 - 0.4 cos 30) and turns at
+//    the friction's torque over its inertia; stepped by the fixed step of
+//    0.02 s (velocity first, then position) it has gone a dt^2 n (n + 1) / 2
+//    after n steps;
+//  - the door (legacy animation): a rotation clip of linear keys from the
+//    identity to 90 degrees about y over 1 s, its components interpolated and
+//    normalised, read at the level frame's animation time;
+//  - the fountain (particles): a steady emitter holds rate x lifetime
+//    particles, and its death sub-emitter burst x (rate x its lifetime).
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Tools/Demo/Tests/DemoGameSupport.h"
+
+namespace
+{
+// The words of the first log line that starts with `prefix`, after it.
+std::vector<std::string> WordsAfter(const std::vector<std::string>& log, const std::string& prefix)
+{
+    for (const std::string& line : log)
+        if (line.rfind(prefix, 0) == 0)
+        {
+            std::istringstream in(line.substr(prefix.size()));
+            std::vector<std::string> words;
+            for (std::string word; in >> word;)
+                words.push_back(word);
+            return words;
+        }
+    return {};
+}
+
+double Number(const std::vector<std::string>& words, size_t at)
+{
+    return at < words.size() ? std::atof(words[at].c_str()) : NAN;
+}
+
+const double kGravity = 9.81;
+const double kFixedStep = 0.02;
+const double kFrame = 0.05; // Time.captureFramerate 20
+
+// ---- the pile ----
+
+struct Body
+{
+    const char* name;
+    double x, z;
+    double halfHeight; // a crate's half side, the ball's radius
+    double halfWidth;
+    bool probed;
+};
+
+// The description's bodies, bottom up: the ground's top is at y = 0.
+const Body kGround = {"Ground", 0, 0, 0.5, 10, false};
+const Body kPile[] = {{"CrateLeft", -0.55, 0, 0.5, 0.5, true},
+                      {"CrateRight", 0.55, 0, 0.5, 0.5, true},
+                      {"CrateTop", 0, 0, 0.5, 0.5, true},
+                      {"Ball", 0, 0, 0.5, 0.5, true}};
+
+bool Overlap(const Body& a, const Body& b)
+{
+    return std::abs(a.x - b.x) < a.halfWidth + b.halfWidth - 1e-9;
+}
+
+void CheckPile(const std::vector<std::string>& log)
+{
+    // Rest heights: each body falls straight down onto the highest top
+    // below it that it overlaps across.
+    std::map<std::string, double> rest;
+    std::map<std::string, int> touching;
+    std::vector<std::pair<const Body*, double>> placed = {{&kGround, -0.5}};
+    for (const Body& body : kPile)
+    {
+        double floor = -1e9;
+        for (const auto& [below, y] : placed)
+            if (Overlap(body, *below))
+                floor = std::max(floor, y + below->halfHeight);
+        const double y = floor + body.halfHeight;
+        for (const auto& [below, belowY] : placed)
+            if (Overlap(body, *below) && std::abs(belowY + below->halfHeight - floor) < 1e-9)
+            {
+                ++touching[body.name];
+                if (below->probed)
+                    ++touching[below->name];
+            }
+        rest[body.name] = y;
+        placed.emplace_back(&body, y);
+    }
+    int enters = 0;
+    for (const Body& body : kPile)
+    {
+        SCOPED_TRACE(body.name);
+        // "rests at X Y Z mm after N collision enters"
+        const std::vector<std::string> words = WordsAfter(log, std::string("Pile: ") + body.name + " rests at ");
+        ASSERT_EQ(words.size(), 8u);
+        // Contacts settle within 2 cm of touching (the solver's slop).
+        EXPECT_NEAR(Number(words, 0), body.x * 1000, 20);
+        EXPECT_NEAR(Number(words, 1), rest[body.name] * 1000, 20);
+        EXPECT_NEAR(Number(words, 2), body.z * 1000, 20);
+        EXPECT_EQ(int(Number(words, 5)), touching[body.name]);
+        enters += touching[body.name];
+    }
+    EXPECT_EQ(WordsAfter(log, "Pile: 4 bodies simulated, "),
+              (std::vector<std::string> {std::to_string(enters), "collision", "enters", "in", "all"}));
+}
+
+// ---- the slope ----
+
+void CheckSlope(const std::vector<std::string>& log)
+{
+    const double kAngle = 30.0 * M_PI / 180.0;
+    const double kRadius = 0.5, kMass = 1.0, kFriction = 0.4;
+    // A 2D body's inertia about its centre is its mass plus 0.1; rolling
+    // would need a friction force of m g sin 30 x I / (I + m r^2), more than
+    // the default friction's limit, so the disc slides, turned by the
+    // friction force's torque.
+    const double inertia = kMass + 0.1;
+    ASSERT_GT(kMass * kGravity * std::sin(kAngle) * inertia / (inertia + kMass * kRadius * kRadius),
+              kFriction * kMass * kGravity * std::cos(kAngle));
+    const double a = kGravity * (std::sin(kAngle) - kFriction * std::cos(kAngle));
+    const double alpha = kFriction * kMass * kGravity * std::cos(kAngle) * kRadius / inertia;
+    auto stepped = [&](double rate, int steps) { return rate * kFixedStep * kFixedStep * steps * (steps + 1) / 2.0; };
+    // The probe's 50th FixedUpdate runs before the 50th physics step.
+    const std::vector<std::string> words = WordsAfter(log, "Slope: after 50 steps the ball rolled ");
+    ASSERT_EQ(words.size(), 6u);
+    const double distance = stepped(a, 49);
+    EXPECT_NEAR(Number(words, 0), distance * 1000, distance * 1000 * 0.02);
+    // The angular drag (0.05) takes up to 5% off the turn.
+    const double turned = stepped(alpha, 49) * 180.0 / M_PI;
+    EXPECT_NEAR(Number(words, 4), turned * 0.975, 1 + turned * 0.025);
+
+    // The gate is entered once the ball's centre is within the two radii of
+    // the gate's, 1.5 units further down the slope: found by the contact
+    // update at the start of the step after the one that got there.
+    int reached = 1;
+    while (stepped(a, reached) < 1.5)
+        ++reached;
+    const std::vector<std::string> gate = WordsAfter(log, "Slope: the ball entered Gate in step ");
+    ASSERT_EQ(gate.size(), 1u);
+    EXPECT_NEAR(Number(gate, 0), reached + 1, 2);
+}
+
+// ---- the door ----
+
+double DoorAngle(double t)
+{
+    t = std::clamp(t, 0.0, 1.0);
+    const double s = std::sin(M_PI / 4) * t, c = 1.0 - (1.0 - std::cos(M_PI / 4)) * t;
+    return 2.0 * std::atan2(s, c) * 180.0 / M_PI;
+}
+
+void CheckDoor(const std::vector<std::string>& log)
+{
+    // In the level's frame k the clip has played k - 1 frames of 0.05 s
+    // (the frame that loads the level starts it at 0). The level's report
+    // comes in the controller's Update in the level's 29th frame, before
+    // the door's LateUpdate of that frame.
+    for (int frame : {5, 28})
+    {
+        SCOPED_TRACE(frame);
+        const std::vector<std::string> words =
+            WordsAfter(log, "Door: at level frame " + std::to_string(frame) + " turned ");
+        ASSERT_EQ(words.size(), 2u);
+        EXPECT_NEAR(Number(words, 0), DoorAngle((frame - 1) * kFrame), 0.15);
+    }
+    // The event at 0.5 s: in the frame whose animation time first reaches it.
+    const std::vector<std::string> creak = WordsAfter(log, "Door: creaks at level frame ");
+    ASSERT_EQ(creak.size(), 1u);
+    EXPECT_EQ(int(Number(creak, 0)), int(std::ceil(0.5 / kFrame - 1e-9)) + 1);
+}
+
+// ---- the fountain ----
+
+void CheckFountain(const std::vector<std::string>& log)
+{
+    const double kRate = 40, kLifetime = 1, kSparkLifetime = 0.5, kBurst = 3;
+    // "D drops and S sparks alive, T particles in all"
+    const std::vector<std::string> words = WordsAfter(log, "Fountain: ");
+    ASSERT_EQ(words.size(), 10u);
+    // One particle either way for where the emission's fractions fall, and
+    // one burst either way for the sparks.
+    EXPECT_NEAR(Number(words, 0), kRate * kLifetime, 1);
+    EXPECT_NEAR(Number(words, 3), kBurst * kRate * kSparkLifetime, kBurst);
+    EXPECT_EQ(Number(words, 6), Number(words, 0) + Number(words, 3));
+}
+} // namespace
+
+void demotest::CheckLevelLines(const std::vector<std::string>& log)
+{
+    {
+        SCOPED_TRACE("the pile");
+        CheckPile(log);
+    }
+    {
+        SCOPED_TRACE("the slope");
+        CheckSlope(log);
+    }
+    {
+        SCOPED_TRACE("the door");
+        CheckDoor(log);
+    }
+    {
+        SCOPED_TRACE("the fountain");
+        CheckFountain(log);
+    }
+}
