@@ -12,8 +12,9 @@ public class GameController : MonoBehaviour
     const int kFramesPerSecond = 20;
 
     // Each level's screenshot and its length in frames, in build order.
-    static readonly string[] kShots = { "Level0.png", "Level1.png", "Pile.png", "Slope.png", "Door.png", "Fountain.png" };
-    static readonly int[] kFrames = { 20, 20, 60, 40, 30, 40 };
+    static readonly string[] kShots = { "Level0.png", "Level1.png", "Pile.png", "Slope.png", "Door.png", "Fountain.png",
+                                               "Field.png" };
+    static readonly int[] kFrames = { 20, 20, 60, 40, 30, 40, 90 };
 
     // The reports of the level being played; its scripts join in Start and
     // leave when they go.

@@ -596,12 +596,16 @@ protected:
     void TearDown() override { fs::remove_all(m_Root); }
 
     // The demo's description with `from` replaced by `to`, beside the demo's
-    // own files (its text and shaders), and the writer's exit code on it.
+    // own files (its text, shaders and navigation mesh), and the writer's
+    // exit code on it.
     int WriteChanged(const std::string& from, const std::string& to)
     {
         const fs::path demo = fs::path(KAVIO_TEST_DEMO_DESCRIPTION).parent_path();
         fs::copy(demo / "Readme.txt", m_Root / "Readme.txt");
         fs::copy(demo / "Shaders", m_Root / "Shaders");
+        fs::create_directories(m_Root / "Navigation");
+        fs::copy_file(demo / "Navigation" / "Field.navmesh", m_Root / "Navigation" / "Field.navmesh",
+                      fs::copy_options::overwrite_existing);
         std::string text = ReadFile(KAVIO_TEST_DEMO_DESCRIPTION);
         const size_t at = text.find(from);
         EXPECT_NE(at, std::string::npos) << from;
@@ -670,6 +674,6 @@ TEST_F(DemoBadInput, ASharedAssetsFileCutShortInTheMiddleOfAMeshEndsTheGameWithT
     for (size_t at = log.find(message); at != std::string::npos; at = log.find(message, at + 1))
         ++count;
     EXPECT_EQ(count, 1u) << log;
-    EXPECT_NE(log.find("GameController: OnApplicationQuit after 210 frames"), std::string::npos) << log;
+    EXPECT_NE(log.find("GameController: OnApplicationQuit after 300 frames"), std::string::npos) << log;
 }
 } // namespace

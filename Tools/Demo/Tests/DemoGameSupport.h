@@ -63,14 +63,17 @@ inline const std::vector<std::string> kScriptLines = {
     "GameController: frame 170, loading level 5",
     "GameController: level 5 was loaded, still here",
     "GameController: frame 209, screenshot Fountain.png",
-    "GameController: frame 210, quitting",
-    "GameController: OnApplicationQuit after 210 frames",
+    "GameController: frame 210, loading level 6",
+    "GameController: level 6 was loaded, still here",
+    "GameController: frame 299, screenshot Field.png",
+    "GameController: frame 300, quitting",
+    "GameController: OnApplicationQuit after 300 frames",
 };
 
 // The levels' screenshots, each taken in the frame before the next level
 // loads (the first two halfway through theirs).
 inline const char* const kScreenshots[] = {"Level0.png", "Level1.png", "Pile.png", "Slope.png", "Door.png",
-                                           "Fountain.png"};
+                                           "Fountain.png", "Field.png"};
 
 inline const char* const kScriptPrefixes[] = {"GameController: ", "Mover: ", "Waiter: ", "Counter: ",
                                               "LevelGreeter: ", "CratePainter: "};

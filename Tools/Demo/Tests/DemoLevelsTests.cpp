@@ -13,10 +13,15 @@
 //    identity to 90 degrees about y over 1 s, its components interpolated and
 //    normalised, read at the level frame's animation time;
 //  - the fountain (particles): a steady emitter holds rate x lifetime
-//    particles, and its death sub-emitter burst x (rate x its lifetime).
+//    particles, and its death sub-emitter burst x (rate x its lifetime);
+//  - the field (terrain and navigation): the shortest way round the
+//    mesh's wall passes its end corners; the agent walks it (a little more,
+//    where it swings past the corners) to the goal; the terrain's height is
+//    its linear heightmap's at the point.
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -197,6 +202,45 @@ void CheckFountain(const std::vector<std::string>& log)
     EXPECT_NEAR(Number(words, 3), kBurst * kRate * kSparkLifetime, kBurst);
     EXPECT_EQ(Number(words, 6), Number(words, 0) + Number(words, 3));
 }
+// ---- the field ----
+
+void CheckField(const std::vector<std::string>& log)
+{
+    const double corners[4][3] = {{1, 0, 1}, {4, 0, 7}, {6, 0, 7}, {9, 0, 1}};
+    double length = 0;
+    std::string text;
+    char point[64];
+    for (int i = 0; i < 4; ++i)
+    {
+        std::snprintf(point, sizeof point, " (%.3f %.3f %.3f)", corners[i][0], corners[i][1], corners[i][2]);
+        text += point;
+        if (i > 0)
+            length += std::hypot(corners[i][0] - corners[i - 1][0], corners[i][2] - corners[i - 1][2]);
+    }
+    const std::string path = "Field: path found True, 4 corners" + text + ", " +
+                             std::to_string(int(std::lround(length * 1000))) + " mm long";
+    EXPECT_NE(std::find(log.begin(), log.end(), path), log.end()) << path;
+
+    // "W mm and stands at (X Y Z), R mm from its goal": frames of 4 x 0.05
+    // = 0.2 units; at each of the two corners the agent runs on for up to
+    // two frames before it turns.
+    const std::vector<std::string> walked = WordsAfter(log, "Field: the agent walked ");
+    ASSERT_EQ(walked.size(), 13u);
+    EXPECT_GE(Number(walked, 0), length * 1000 - 1);
+    EXPECT_LE(Number(walked, 0), (length + 2 * 2 * 2 * 0.2) * 1000);
+    EXPECT_EQ(walked[5] + " " + walked[6] + " " + walked[7], "(9.000 0.000 1.000),");
+    EXPECT_EQ(Number(walked, 8), 0);
+
+    // The terrain from (-15, -1, -15), 40 units across and 4 high, its
+    // normalised height 0.25 + 0.25 u along x: heights are the terrain's own,
+    // above its position. The camera stands at x 5, the goal at x 9.
+    auto height = [](double x) { return 4.0 * (0.25 + 0.25 * (x + 15.0) / 40.0); };
+    const std::vector<std::string> terrain = WordsAfter(log, "Field: terrain height ");
+    ASSERT_EQ(terrain.size(), 10u);
+    // The heightmap's 16-bit samples.
+    EXPECT_NEAR(Number(terrain, 0), height(5) * 1000, 1);
+    EXPECT_NEAR(Number(terrain, 5), height(9) * 1000, 1);
+}
 } // namespace
 
 void demotest::CheckLevelLines(const std::vector<std::string>& log)
@@ -216,5 +260,9 @@ void demotest::CheckLevelLines(const std::vector<std::string>& log)
     {
         SCOPED_TRACE("the fountain");
         CheckFountain(log);
+    }
+    {
+        SCOPED_TRACE("the field");
+        CheckField(log);
     }
 }
