@@ -4,7 +4,10 @@
 // itself across level loads, and plays the levels one after another: each
 // for its number of frames, ending with the level's report (every script
 // that joined `LevelEnds` logs what happened) and a screenshot in the frame
-// before the next level loads. After the last level it quits.
+// before the next level loads. The last level, the lobby, is played for as
+// long as its network exchange takes (Scripts/Lobby.cs), and quits the game;
+// a second player started as its client ("-lobby-client PORT") goes there
+// at once.
 using KavioEngine;
 
 public class GameController : MonoBehaviour
@@ -15,6 +18,11 @@ public class GameController : MonoBehaviour
     static readonly string[] kShots = { "Level0.png", "Level1.png", "Pile.png", "Slope.png", "Door.png", "Fountain.png",
                                                "Field.png" };
     static readonly int[] kFrames = { 20, 20, 60, 40, 30, 40, 90 };
+    static readonly int kLobby = kFrames.Length;
+
+    // The prefab the lobby's client instantiates over the network.
+    public GameObject visitor;
+    public static GameObject Visitor;
 
     // The reports of the level being played; its scripts join in Start and
     // leave when they go.
@@ -27,6 +35,7 @@ public class GameController : MonoBehaviour
     void Awake()
     {
         DontDestroyOnLoad(gameObject);
+        Visitor = visitor;
         Debug.Log("GameController: Awake in level " + Application.loadedLevel);
     }
 
@@ -36,6 +45,13 @@ public class GameController : MonoBehaviour
         // first scene has loaded, after the scene's Awake calls. The first
         // frame keeps the nominal step (0.02 s), every later one is 1/20 s.
         Time.captureFramerate = kFramesPerSecond;
+        if (Lobby.IsClient())
+        {
+            m_Level = kLobby;
+            Debug.Log("GameController: Start, the lobby's client, loading level " + m_Level);
+            Application.LoadLevel(m_Level);
+            return;
+        }
         int runs = PlayerPrefs.GetInt("Runs", 0) + 1;
         PlayerPrefs.SetInt("Runs", runs);
         PlayerPrefs.Save();
@@ -44,6 +60,8 @@ public class GameController : MonoBehaviour
 
     void Update()
     {
+        if (m_Level == kLobby)
+            return;
         ++m_Frames;
         int frame = m_Frames - m_LevelStart;
         // The first two levels' screenshots come halfway, the others' with
@@ -58,12 +76,6 @@ public class GameController : MonoBehaviour
         }
         else if (frame == kFrames[m_Level])
         {
-            if (m_Level + 1 == kFrames.Length)
-            {
-                Debug.Log("GameController: frame " + m_Frames + ", quitting");
-                Application.Quit();
-                return;
-            }
             ++m_Level;
             m_LevelStart = m_Frames;
             Debug.Log("GameController: frame " + m_Frames + ", loading level " + m_Level);
@@ -78,6 +90,7 @@ public class GameController : MonoBehaviour
 
     void OnApplicationQuit()
     {
-        Debug.Log("GameController: OnApplicationQuit after " + m_Frames + " frames");
+        // The lobby's frames depend on the network's timing: not counted.
+        Debug.Log("GameController: OnApplicationQuit after " + m_Frames + " frames and the lobby");
     }
 }

@@ -66,8 +66,39 @@ inline const std::vector<std::string> kScriptLines = {
     "GameController: frame 210, loading level 6",
     "GameController: level 6 was loaded, still here",
     "GameController: frame 299, screenshot Field.png",
-    "GameController: frame 300, quitting",
-    "GameController: OnApplicationQuit after 300 frames",
+    "GameController: frame 300, loading level 7",
+    "GameController: level 7 was loaded, still here",
+    "{LOBBY}",
+    "GameController: OnApplicationQuit after 300 frames and the lobby",
+};
+
+// The lobby's lines of the first player: played alone, or as the server of a
+// second player started as its client (Scripts/Lobby.cs), and the client's
+// lines. The client's visitor gets the first view id a client allocates
+// (the server keeps 1 to 49 for itself).
+inline const std::vector<std::string> kLobbyAlone = {"Lobby: no second player, nothing to play"};
+inline const std::vector<std::string> kLobbyServer = {
+    "Lobby: server NoError, waiting for a player",
+    "Lobby: server: player 1 joined from 127.0.0.1",
+    "Lobby: server: Hello \"hello from the client\" from player 1, its visitor here: True with view AllocatedID: 50",
+    "Lobby: server: player 1 left",
+    "Lobby: server: RPC text sent 23 characters, received 21",
+};
+inline const std::vector<std::string> kLobbyClient = {
+    "GameController: Awake in level 0",
+    "GameController: Start, the lobby's client, loading level 7",
+    // The first level's other scripts start in the frame that asks for the
+    // lobby, and go with the first level.
+    "Waiter: waiting 530 ms at frame 1",
+    "Mover: Start at x = 0 mm",
+    "Counter: destroyed after 0 counts",
+    "GameController: level 7 was loaded, still here",
+    "Lobby: client connecting to 127.0.0.1: NoError",
+    "Lobby: client: connected as player 1, instantiated Visitor(Clone) with view AllocatedID: 50",
+    "Lobby: client: Welcome \"welcome from the server\", disconnecting",
+    "Lobby: client: RPC text sent 21 characters, received 23",
+    "Lobby: client: Disconnected",
+    "GameController: OnApplicationQuit after 0 frames and the lobby",
 };
 
 // The levels' screenshots, each taken in the frame before the next level
@@ -76,7 +107,7 @@ inline const char* const kScreenshots[] = {"Level0.png", "Level1.png", "Pile.png
                                            "Fountain.png", "Field.png"};
 
 inline const char* const kScriptPrefixes[] = {"GameController: ", "Mover: ", "Waiter: ", "Counter: ",
-                                              "LevelGreeter: ", "CratePainter: "};
+                                              "LevelGreeter: ", "CratePainter: ", "Lobby: "};
 
 inline std::string ReadFile(const fs::path& path)
 {
@@ -105,12 +136,21 @@ inline std::vector<std::string> ScriptLines(const std::vector<std::string>& log)
     return lines;
 }
 
-inline std::vector<std::string> ExpectedScriptLines(int run)
+inline std::vector<std::string> ExpectedScriptLines(int run, bool withClient = false)
 {
-    std::vector<std::string> lines = kScriptLines;
-    for (std::string& line : lines)
+    std::vector<std::string> lines;
+    for (std::string line : kScriptLines)
+    {
+        if (line == "{LOBBY}")
+        {
+            const std::vector<std::string>& lobby = withClient ? kLobbyServer : kLobbyAlone;
+            lines.insert(lines.end(), lobby.begin(), lobby.end());
+            continue;
+        }
         if (const size_t at = line.find("{RUN}"); at != std::string::npos)
             line.replace(at, 5, std::to_string(run));
+        lines.push_back(line);
+    }
     return lines;
 }
 
