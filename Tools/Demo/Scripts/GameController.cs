@@ -31,6 +31,24 @@ public class GameController : MonoBehaviour
     int m_Frames;
     int m_LevelStart;
     int m_Level;
+    float m_LevelStartTime;
+
+    // Real time in milliseconds, for the run's "Timing:" lines (which the
+    // main job's summary shows; they differ from run to run).
+    static string Milliseconds(float seconds)
+    {
+        return Demo.Fixed(seconds * 1000.0f, 3) + " ms";
+    }
+
+    void TimeLevel()
+    {
+        float now = Time.realtimeSinceStartup;
+        int frames = m_Frames - m_LevelStart;
+        Debug.Log("Timing: level " + m_Level + " played " + frames + " frames in " +
+                  Milliseconds(now - m_LevelStartTime) + ", " + Milliseconds((now - m_LevelStartTime) / frames) +
+                  " a frame");
+        m_LevelStartTime = now;
+    }
 
     void Awake()
     {
@@ -62,7 +80,11 @@ public class GameController : MonoBehaviour
     {
         if (m_Level == kLobby)
             return;
-        ++m_Frames;
+        if (++m_Frames == 1)
+        {
+            m_LevelStartTime = Time.realtimeSinceStartup;
+            Debug.Log("Timing: the first frame began " + Milliseconds(m_LevelStartTime) + " after start-up");
+        }
         int frame = m_Frames - m_LevelStart;
         // The first two levels' screenshots come halfway, the others' with
         // the report in their last frame.
@@ -76,6 +98,7 @@ public class GameController : MonoBehaviour
         }
         else if (frame == kFrames[m_Level])
         {
+            TimeLevel();
             ++m_Level;
             m_LevelStart = m_Frames;
             Debug.Log("GameController: frame " + m_Frames + ", loading level " + m_Level);

@@ -231,7 +231,7 @@ void CheckField(const std::vector<std::string>& log)
     EXPECT_EQ(walked[5] + " " + walked[6] + " " + walked[7], "(9.000 0.000 1.000),");
     EXPECT_EQ(Number(walked, 8), 0);
 
-    // The terrain from (-15, -1, -15), 40 units across and 4 high, its
+    // The terrain from (-15, -2, -15), 40 units across and 4 high, its
     // normalised height 0.25 + 0.25 u along x: heights are the terrain's own,
     // above its position. The camera stands at x 5, the goal at x 9.
     auto height = [](double x) { return 4.0 * (0.25 + 0.25 * (x + 15.0) / 40.0); };
