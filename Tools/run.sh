@@ -18,9 +18,11 @@
 #
 # The game plays its levels (a sphere, a crate, a pile of crates under 3D
 # physics, a 2D slope, a legacy-animated door, a particle fountain, a
-# terrain field walked by a navigation agent) and takes a screenshot of
-# each in build/main/demo (Level0.png, Level1.png, Pile.png, Slope.png,
-# Door.png, Fountain.png, Field.png); it ends in a lobby that a second
+# terrain field walked by a navigation agent, a hall of looping sounds whose
+# mix its listener records to build/main/demo/Mix.wav) and takes a
+# screenshot of each in build/main/demo (Level0.png, Level1.png, Pile.png,
+# Slope.png, Door.png, Fountain.png, Field.png, Hall.png); it ends in a
+# lobby that a second
 # player process joins over 127.0.0.1 as a network client. The summary
 # gives what each subsystem did, the frame times and the peak memory.
 set -euo pipefail
@@ -154,11 +156,12 @@ echo "  particles: $(after "$log" 'Fountain: ') at the end"
 echo "  navigation: the path $(after "$log" 'Field: path found True, ' | sed 's/.*), //'); the agent walked" \
   "$(after "$log" 'Field: the agent walked ')"
 echo "  terrain: height $(after "$log" 'Field: terrain height ')"
+echo "  audio: $(after "$log" 'Audio: ') ($out/Mix.wav)"
 echo "  network: server: $(after "$log" 'Lobby: server: RPC text '); client: $(after "$client_log" 'Lobby: client: RPC text ')"
 echo "timing (real time, differs from run to run):"
 grep -E '^Timing: ' "$log" | sed 's/^Timing: /  /' || true
 [ -s "$out/peak-kilobytes.txt" ] && echo "  peak memory of the first player: $(tail -n 1 "$out/peak-kilobytes.txt") KB"
-for shot in Level0.png Level1.png Pile.png Slope.png Door.png Fountain.png Field.png; do
+for shot in Level0.png Level1.png Pile.png Slope.png Door.png Fountain.png Field.png Hall.png; do
   [ -f "$out/$shot" ] && echo "screenshot: $out/$shot"
 done
 if [ "$status" -eq 124 ]; then

@@ -596,7 +596,7 @@ protected:
     void TearDown() override { fs::remove_all(m_Root); }
 
     // The demo's description with `from` replaced by `to`, beside the demo's
-    // own files (its text, shaders and navigation mesh), and the writer's
+    // own files (its text, shaders, navigation mesh and sounds), and the writer's
     // exit code on it.
     int WriteChanged(const std::string& from, const std::string& to)
     {
@@ -606,6 +606,9 @@ protected:
         fs::create_directories(m_Root / "Navigation");
         fs::copy_file(demo / "Navigation" / "Field.navmesh", m_Root / "Navigation" / "Field.navmesh",
                       fs::copy_options::overwrite_existing);
+        fs::create_directories(m_Root / "Sounds");
+        for (const char* sound : {"Music.wav", "Steps.wav"})
+            fs::copy_file(demo / "Sounds" / sound, m_Root / "Sounds" / sound, fs::copy_options::overwrite_existing);
         std::string text = ReadFile(KAVIO_TEST_DEMO_DESCRIPTION);
         const size_t at = text.find(from);
         EXPECT_NE(at, std::string::npos) << from;
@@ -674,6 +677,6 @@ TEST_F(DemoBadInput, ASharedAssetsFileCutShortInTheMiddleOfAMeshEndsTheGameWithT
     for (size_t at = log.find(message); at != std::string::npos; at = log.find(message, at + 1))
         ++count;
     EXPECT_EQ(count, 1u) << log;
-    EXPECT_NE(log.find("GameController: OnApplicationQuit after 300 frames"), std::string::npos) << log;
+    EXPECT_NE(log.find("GameController: OnApplicationQuit after 360 frames and the lobby"), std::string::npos) << log;
 }
 } // namespace

@@ -68,8 +68,11 @@ inline const std::vector<std::string> kScriptLines = {
     "GameController: frame 299, screenshot Field.png",
     "GameController: frame 300, loading level 7",
     "GameController: level 7 was loaded, still here",
+    "GameController: frame 359, screenshot Hall.png",
+    "GameController: frame 360, loading level 8",
+    "GameController: level 8 was loaded, still here",
     "{LOBBY}",
-    "GameController: OnApplicationQuit after 300 frames and the lobby",
+    "GameController: OnApplicationQuit after 360 frames and the lobby",
 };
 
 // The lobby's lines of the first player: played alone, or as the server of a
@@ -86,13 +89,13 @@ inline const std::vector<std::string> kLobbyServer = {
 };
 inline const std::vector<std::string> kLobbyClient = {
     "GameController: Awake in level 0",
-    "GameController: Start, the lobby's client, loading level 7",
+    "GameController: Start, the lobby's client, loading level 8",
     // The first level's other scripts start in the frame that asks for the
     // lobby, and go with the first level.
     "Waiter: waiting 530 ms at frame 1",
     "Mover: Start at x = 0 mm",
     "Counter: destroyed after 0 counts",
-    "GameController: level 7 was loaded, still here",
+    "GameController: level 8 was loaded, still here",
     "Lobby: client connecting to 127.0.0.1: NoError",
     "Lobby: client: connected as player 1, instantiated Visitor(Clone) with view AllocatedID: 50",
     "Lobby: client: Welcome \"welcome from the server\", disconnecting",
@@ -104,7 +107,7 @@ inline const std::vector<std::string> kLobbyClient = {
 // The levels' screenshots, each taken in the frame before the next level
 // loads (the first two halfway through theirs).
 inline const char* const kScreenshots[] = {"Level0.png", "Level1.png", "Pile.png", "Slope.png", "Door.png",
-                                           "Fountain.png", "Field.png"};
+                                           "Fountain.png", "Field.png", "Hall.png"};
 
 inline const char* const kScriptPrefixes[] = {"GameController: ", "Mover: ", "Waiter: ", "Counter: ",
                                               "LevelGreeter: ", "CratePainter: ", "Lobby: "};
@@ -207,5 +210,7 @@ bool DecodePicture(const fs::path& path, Picture& picture);
 // Checks the subsystems' levels' lines of a played log against the values
 // worked out from the description (DemoLevelsTests.cpp).
 void CheckLevelLines(const std::vector<std::string>& log);
+// Checks the hall's recorded mix ("Mix.wav" in the player's folder).
+void CheckMix(const fs::path& wav);
 
 } // namespace demotest

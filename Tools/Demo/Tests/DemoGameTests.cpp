@@ -163,6 +163,7 @@ TEST_F(DemoGame, PlaysToItsOwnEndTheSameWayTwiceAndCountsTheRuns)
         SCOPED_TRACE(run);
         for (const char* name : kScreenshots)
             fs::remove(s_Root / name);
+        fs::remove(s_Root / "Mix.wav");
         int clientExit = 0;
         ASSERT_EQ(Play(clientExit), 0) << ReadFile(s_Root / "player_output.txt") << ReadFile(data / "output_log.txt");
         ASSERT_EQ(clientExit, 0) << ReadFile(s_Root / "client_output.txt") << ReadFile(s_Root / "client_log.txt");
@@ -187,6 +188,7 @@ TEST_F(DemoGame, PlaysToItsOwnEndTheSameWayTwiceAndCountsTheRuns)
         EXPECT_EQ(ScriptLines(log), ExpectedScriptLines(run, true));
         EXPECT_EQ(ScriptLines(Lines(ReadFile(s_Root / "client_log.txt"))), kLobbyClient);
         CheckLevelLines(log);
+        CheckMix(s_Root / "Mix.wav");
         EXPECT_EQ(StoredRuns(), run);
 
         // No graphics device but the null one.
@@ -262,6 +264,8 @@ TEST(DemoGameInProcess, QuitsByItselfWithEveryMemoryLabelBackAtItsBaseline)
     const fs::path data = GetExecutablePath() + "_Data";
     ASSERT_TRUE(WriteDemoDataFolder(data));
     EXPECT_EXIT(PlayInThisProcessAndCheckTheLabels(), ::testing::ExitedWithCode(0), "");
+    // The hall's recording, in the working folder.
+    fs::remove("Mix.wav");
     fs::remove_all(data);
     fs::remove_all(root);
 }

@@ -17,10 +17,16 @@
 //  - the field (terrain and navigation): the shortest way round the
 //    mesh's wall passes its end corners; the agent walks it (a little more,
 //    where it swings past the corners) to the goal; the terrain's height is
-//    its linear heightmap's at the point.
+//    its linear heightmap's at the point;
+//  - the hall (audio): two looping sounds of one value each, so every
+//    recorded frame of the mix is each value x its volume x its pan's
+//    equal-power gains (cos and sin of (pan + 1) pi / 4 for the left and
+//    right), the 3D sound's pan the cosine of its direction to the
+//    listener's right.
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -243,6 +249,46 @@ void CheckField(const std::vector<std::string>& log)
 }
 } // namespace
 
+void demotest::CheckMix(const fs::path& wav)
+{
+    // A 16-bit PCM WAV: the 44-byte header, then interleaved frames.
+    const std::string bytes = ReadFile(wav);
+    ASSERT_GE(bytes.size(), 44u) << wav;
+    auto u16 = [&](size_t at) { return unsigned(uint8_t(bytes[at])) | unsigned(uint8_t(bytes[at + 1])) << 8; };
+    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    ASSERT_EQ(bytes.substr(0, 4), "RIFF");
+    ASSERT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(u16(20), 1u); // PCM
+    const unsigned channels = u16(22), rate = u32(24);
+    EXPECT_EQ(u16(34), 16u);
+    ASSERT_EQ(bytes.substr(36, 4), "data");
+    ASSERT_EQ(channels, 2u);
+    const size_t frames = u32(40) / 4;
+    ASSERT_EQ(bytes.size(), 44 + frames * 4);
+    // The recorder keeps 0.2 s of the mix.
+    EXPECT_EQ(frames, size_t(0.2 * rate));
+
+    const double music = 0.5 * 0.8, musicPan = -0.5;
+    const double steps = 0.25 * 0.6, stepsPan = 3.0 / std::hypot(3.0, 4.0);
+    auto gain = [](double pan, bool right)
+    {
+        const double t = (pan + 1.0) * M_PI / 4.0;
+        return right ? std::sin(t) : std::cos(t);
+    };
+    for (double t : {0.0, 0.05, 0.1, 0.15, 0.199})
+    {
+        SCOPED_TRACE(t);
+        const size_t frame = std::min(frames - 1, size_t(t * rate));
+        for (int right = 0; right < 2; ++right)
+        {
+            const double expected = music * gain(musicPan, right) + steps * gain(stepsPan, right);
+            const int sample = int16_t(u16(44 + frame * 4 + size_t(right) * 2));
+            // Written rounded from the mixer's floats.
+            EXPECT_NEAR(sample, expected * 32767, 2) << (right ? "right" : "left");
+        }
+    }
+}
+
 void demotest::CheckLevelLines(const std::vector<std::string>& log)
 {
     {
@@ -264,5 +310,11 @@ void demotest::CheckLevelLines(const std::vector<std::string>& log)
     {
         SCOPED_TRACE("the field");
         CheckField(log);
+    }
+    {
+        SCOPED_TRACE("the hall");
+        const std::vector<std::string> words = WordsAfter(log, "Audio: mixed ");
+        ASSERT_EQ(words.size(), 10u);
+        EXPECT_EQ(words[9], "Mix.wav");
     }
 }
