@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/WindZone.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Particles/CollisionModule.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
@@ -150,6 +151,34 @@ std::string SubEmitterStatement(const std::vector<std::string>& w, GameObjectDes
     return std::string();
 }
 
+std::string CollisionStatement(const std::vector<std::string>& w, GameObjectDescription& object)
+{
+    WrittenParticleSettings& ps = object.particles;
+    for (size_t i = 1; i < w.size(); i += 2)
+    {
+        const std::string& option = w[i];
+        if (option == "plane" && i + 1 < w.size())
+        {
+            if (ps.collisionPlanes.size() == size_t(CollisionModule::kPlaneCount))
+                return "a particle collision has at most six planes";
+            ps.collisionPlanes.push_back(w[i + 1]);
+            continue;
+        }
+        float* value = option == "bounce"         ? &ps.collisionBounce
+                       : option == "dampen"       ? &ps.collisionDampen
+                       : option == "lifetimeloss" ? &ps.collisionLifetimeLoss
+                       : option == "radius"       ? &ps.collisionRadius
+                                                  : nullptr;
+        if (!value || i + 1 >= w.size() || !ParseFloatWords(w, i + 1, 1, value))
+            return "a particle collision's options are 'plane' with a game object's name, 'bounce', 'dampen', "
+                   "'lifetimeloss' and 'radius', each with a number";
+    }
+    if (ps.collisionPlanes.empty())
+        return "a particle collision names its planes' game objects: 'plane OBJECT'";
+    ps.collisionGiven = true;
+    return std::string();
+}
+
 std::string LookStatement(const std::vector<std::string>& w, GameObjectDescription& object)
 {
     WrittenParticleSettings& ps = object.particles;
@@ -272,7 +301,7 @@ bool IsParticleStatement(const std::string& keyword)
 {
     return keyword == "particlesystem" || keyword == "particleshape" || keyword == "particleforce" ||
            keyword == "subemitter" || keyword == "windzone" || keyword == "particlelook" ||
-           keyword == "particlerenderer";
+           keyword == "particlerenderer" || keyword == "particlecollision";
 }
 
 std::string ReadParticleStatement(const std::vector<std::string>& w, GameObjectDescription* object,
@@ -294,6 +323,8 @@ std::string ReadParticleStatement(const std::vector<std::string>& w, GameObjectD
         return ForceStatement(w, *object);
     if (w[0] == "particlelook")
         return LookStatement(w, *object);
+    if (w[0] == "particlecollision")
+        return CollisionStatement(w, *object);
     return SubEmitterStatement(w, *object);
 }
 
@@ -379,6 +410,17 @@ void FillWrittenParticles(Object& component, const WrittenParticleSettings& sett
         force.GetZ().SetConstant(settings.force[2]);
         force.SetInWorldSpace(settings.forceInWorldSpace);
     }
+    if (settings.collisionGiven)
+    {
+        CollisionModule& collision = system->GetCollisionModule();
+        collision.SetEnabled(true);
+        collision.SetType(CollisionModule::kTypePlanes);
+        collision.SetBounce(settings.collisionBounce);
+        collision.SetDampen(settings.collisionDampen);
+        collision.SetEnergyLoss(settings.collisionLifetimeLoss);
+        collision.SetParticleRadius(settings.collisionRadius);
+        collision.CheckConsistency();
+    }
     system->ComputeSupportsProcedural();
 }
 
@@ -406,6 +448,21 @@ bool FillWrittenParticleReferences(Kavio::GameObject& gameObject, const WrittenP
             return false;
         }
         system->GetSubModule().SetSubEmitter(kind * SubModule::kSlotsPerKind + slots[kind]++, PPtr<ParticleSystem>(child));
+    }
+    for (size_t plane = 0; plane < settings.collisionPlanes.size(); ++plane)
+    {
+        Kavio::GameObject* found = nullptr;
+        for (size_t i = 0; i < scene.gameObjects.size() && i < gameObjects.size() && !found; ++i)
+            if (scene.gameObjects[i].name == settings.collisionPlanes[plane])
+                found = gameObjects[i];
+        if (!found)
+        {
+            ErrorString(Format("Data folder: the collision plane '%s' of game object '%s' is no game object of the "
+                               "scene",
+                               settings.collisionPlanes[plane].c_str(), gameObject.GetName()));
+            return false;
+        }
+        system->GetCollisionModule().SetPlane(int(plane), found->QueryComponent<Transform>());
     }
     if (!settings.subEmitters.empty())
     {

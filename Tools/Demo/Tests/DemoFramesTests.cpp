@@ -582,8 +582,8 @@ void ExpectTheLevelsFrames(const PlayedRun& run)
     }
     {
         // The fountain: the camera at (0, 1.5, -8), fov 50, clearing to
-        // (0.1, 0.1, 0.2). Drops fly up from the origin at 5 units a second
-        // under gravity (at most 5^2 / 2g = 1.27 high), born every 1/40 s:
+        // (0.1, 0.1, 0.2). Drops fly up from (0, 0.5, 0) at 5 units a second
+        // under gravity (at most 5^2 / 2g = 1.27 higher), born every 1/40 s:
         // around a point 0.3 up the column some pixel is covered by a white
         // drop; a corner of the frame, far from any, keeps the clear colour.
         SCOPED_TRACE("the fountain");
@@ -593,7 +593,7 @@ void ExpectTheLevelsFrames(const PlayedRun& run)
         EXPECT_TRUE(NearColour(run.fountain.At(5, kHeight - 5), clear, 1));
         EXPECT_TRUE(NearColour(run.fountain.At(kWidth - 5, 5), clear, 1));
         int x = 0, y = 0, covered = 0;
-        Project(view, {0, 0.3, 0}, x, y);
+        Project(view, {0, 0.8, 0}, x, y);
         for (int dy = -3; dy <= 3; ++dy)
             for (int dx = -3; dx <= 3; ++dx)
                 covered += run.fountain.At(x + dx, y + dy)[0] >= 240;

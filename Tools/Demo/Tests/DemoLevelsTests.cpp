@@ -12,8 +12,9 @@
 //  - the door (legacy animation): a rotation clip of linear keys from the
 //    identity to 90 degrees about y over 1 s, its components interpolated and
 //    normalised, read at the level frame's animation time;
-//  - the fountain (particles): a steady emitter holds rate x lifetime
-//    particles, and its death sub-emitter burst x (rate x its lifetime);
+//  - the fountain (particles): a steady emitter whose drops die on a
+//    collision plane holds rate x their flight time, and its collision
+//    sub-emitter burst x (rate x its lifetime);
 //  - the field (terrain and navigation): the shortest way round the
 //    mesh's wall passes its end corners; the agent walks it (a little more,
 //    where it swings past the corners) to the goal; the terrain's height is
@@ -198,16 +199,26 @@ void CheckDoor(const std::vector<std::string>& log)
 
 void CheckFountain(const std::vector<std::string>& log)
 {
-    const double kRate = 40, kLifetime = 1, kSparkLifetime = 0.5, kBurst = 3;
+    // Drops leave 0.5 above the collision plane at 5 units a second within
+    // 10 degrees of straight up, 40 a second, and die when their centre
+    // comes within their radius (0.05) of the plane: after t with
+    // 0.45 + v t - g t^2 / 2 = 0. Each collision bursts 3 sparks living
+    // 0.5 s.
+    const double kRate = 40, kSparkLifetime = 0.5, kBurst = 3;
+    auto landing = [](double v) { return (v + std::sqrt(v * v + 2 * kGravity * 0.45)) / kGravity; };
+    const double earliest = landing(5 * std::cos(10 * M_PI / 180)), latest = landing(5);
     // "D drops and S sparks alive, T particles in all"
     const std::vector<std::string> words = WordsAfter(log, "Fountain: ");
     ASSERT_EQ(words.size(), 10u);
-    // One particle either way for where the emission's fractions fall, and
-    // one burst either way for the sparks.
-    EXPECT_NEAR(Number(words, 0), kRate * kLifetime, 1);
+    // Collisions are found once a frame, after the particles have moved by
+    // the frame's step (velocity first: up to two frames early), and
+    // emissions fall within frames: one drop either way.
+    EXPECT_GE(Number(words, 0), kRate * (earliest - 2 * kFrame) - 1);
+    EXPECT_LE(Number(words, 0), kRate * (latest + kFrame) + 1);
     EXPECT_NEAR(Number(words, 3), kBurst * kRate * kSparkLifetime, kBurst);
     EXPECT_EQ(Number(words, 6), Number(words, 0) + Number(words, 3));
 }
+
 // ---- the field ----
 
 void CheckField(const std::vector<std::string>& log)
