@@ -343,7 +343,7 @@ struct PlayedRun
     std::vector<std::string> log;
     std::string output;
     Picture level0, level1;
-    Picture pile, fountain, field;
+    Picture pile, slope, fountain, field;
 };
 
 class DemoFrames : public ::testing::Test
@@ -386,6 +386,7 @@ protected:
         EXPECT_TRUE(DecodePicture(game / "Level0.png", run.level0)) << run.output;
         EXPECT_TRUE(DecodePicture(game / "Level1.png", run.level1)) << run.output;
         EXPECT_TRUE(DecodePicture(game / "Pile.png", run.pile)) << run.output;
+        EXPECT_TRUE(DecodePicture(game / "Slope.png", run.slope)) << run.output;
         EXPECT_TRUE(DecodePicture(game / "Fountain.png", run.fountain)) << run.output;
         EXPECT_TRUE(DecodePicture(game / "Field.png", run.field)) << run.output;
         return run;
@@ -579,6 +580,26 @@ void ExpectTheLevelsFrames(const PlayedRun& run)
         Project(view, {0, 0, -2}, x, y);
         const uint8_t* ground = run.pile.At(x, y);
         EXPECT_TRUE(ground[1] > ground[0] && ground[1] > ground[2]);
+    }
+    {
+        // The slope: an orthographic camera at (8, 3) showing 6 units above
+        // and below its centre (40 pixels a unit), clearing to (0.9, 0.85,
+        // 0.7). The slope's line (0.1 wide) passes x 0.5 at 5.7735 - 0.5
+        // tan 30; the ball's sprite (its diameter square, unlit) is centred
+        // where the report puts the ball.
+        SCOPED_TRACE("the slope");
+        ASSERT_EQ(run.slope.width, kWidth);
+        auto pixel = [](double world, double centre, int size) { return int((world - centre) * 40.0 + size / 2); };
+        const int ink[3] = {40, 40, 60}, ball[3] = {200, 70, 40}, paper[3] = {230, 217, 179};
+        EXPECT_TRUE(NearColour(run.slope.At(pixel(0.5, 8, kWidth), pixel(5.7735 - 0.5 * std::tan(M_PI / 6), 3, kHeight)),
+                               ink, 2));
+        EXPECT_TRUE(NearColour(run.slope.At(kWidth - 5, kHeight - 5), paper, 1));
+        double x = NAN, y = NAN;
+        for (const std::string& line : run.log)
+            if (std::sscanf(line.c_str(), "Slope: the ball is at %lf %lf mm", &x, &y) == 2)
+                break;
+        ASSERT_FALSE(std::isnan(y));
+        EXPECT_TRUE(NearColour(run.slope.At(pixel(x / 1000, 8, kWidth), pixel(y / 1000, 3, kHeight)), ball, 2));
     }
     {
         // The fountain: the camera at (0, 1.5, -8), fov 50, clearing to
