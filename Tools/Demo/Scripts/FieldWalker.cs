@@ -1,5 +1,6 @@
 // On the agent of the field: asks the navigation mesh for the way from
-// where it stands to its goal round the wall's end, sends it there, adds up
+// where it stands to its goal round the wall's end (and again once the rock
+// has carved its hole), sends it there, adds up
 // the ground it covers frame by frame, and in the level's report says
 // where it is and what the terrain's height is under the camera and under
 // the goal.
@@ -19,11 +20,26 @@ public class FieldWalker : MonoBehaviour
         return "(" + Demo.Fixed(v.x, 3) + " " + Demo.Fixed(v.y, 3) + " " + Demo.Fixed(v.z, 3) + ")";
     }
 
+    Vector3 m_Start;
+    int m_Frames;
+
     void Start()
     {
         m_Agent = GetComponent<NavMeshAgent>();
+        m_Start = transform.position;
+        LogPath("path");
+        m_Agent.SetDestination(goal.position);
+        m_Last = transform.position;
+        GameController.LevelEnds += Report;
+    }
+
+    // The way from where the agent started to the goal, as the mesh has it
+    // now: in Start the rock has not carved it yet; it has by the third
+    // frame.
+    void LogPath(string what)
+    {
         NavMeshPath path = new NavMeshPath();
-        bool found = NavMesh.CalculatePath(transform.position, goal.position, NavMesh.AllAreas, path);
+        bool found = NavMesh.CalculatePath(m_Start, goal.position, NavMesh.AllAreas, path);
         string corners = "";
         float length = 0.0f;
         for (int i = 0; i < path.corners.Length; ++i)
@@ -32,11 +48,14 @@ public class FieldWalker : MonoBehaviour
             if (i > 0)
                 length += Vector3.Distance(path.corners[i - 1], path.corners[i]);
         }
-        Debug.Log("Field: path found " + found + ", " + path.corners.Length + " corners" + corners + ", " +
+        Debug.Log("Field: " + what + " found " + found + ", " + path.corners.Length + " corners" + corners + ", " +
                   Demo.Millimetres(length) + " mm long");
-        m_Agent.SetDestination(goal.position);
-        m_Last = transform.position;
-        GameController.LevelEnds += Report;
+    }
+
+    void Update()
+    {
+        if (++m_Frames == 3)
+            LogPath("carved path");
     }
 
     void OnDestroy()

@@ -16,7 +16,8 @@
 //    collision plane holds rate x their flight time, and its collision
 //    sub-emitter burst x (rate x its lifetime);
 //  - the field (terrain and navigation): the shortest way round the
-//    mesh's wall passes its end corners; the agent walks it (a little more,
+//    mesh's wall passes its end corners, and once a carving obstacle has
+//    cut its hole a corner of the hole too; the agent walks it (a little more,
 //    where it swings past the corners) to the goal; the terrain's height is
 //    its linear heightmap's at the point;
 //  - the hall (audio): two looping sounds of one value each, so every
@@ -221,30 +222,45 @@ void CheckFountain(const std::vector<std::string>& log)
 
 // ---- the field ----
 
-void CheckField(const std::vector<std::string>& log)
+// The line "Field: WHAT found True, N corners (X Y Z)..., L mm long" of a
+// path through the corners, and its length.
+std::string PathLine(const std::string& what, const std::vector<std::vector<double>>& corners, double& length)
 {
-    const double corners[4][3] = {{1, 0, 1}, {4, 0, 7}, {6, 0, 7}, {9, 0, 1}};
-    double length = 0;
+    length = 0;
     std::string text;
     char point[64];
-    for (int i = 0; i < 4; ++i)
+    for (size_t i = 0; i < corners.size(); ++i)
     {
         std::snprintf(point, sizeof point, " (%.3f %.3f %.3f)", corners[i][0], corners[i][1], corners[i][2]);
         text += point;
         if (i > 0)
             length += std::hypot(corners[i][0] - corners[i - 1][0], corners[i][2] - corners[i - 1][2]);
     }
-    const std::string path = "Field: path found True, 4 corners" + text + ", " +
-                             std::to_string(int(std::lround(length * 1000))) + " mm long";
+    return "Field: " + what + " found True, " + std::to_string(corners.size()) + " corners" + text + ", " +
+           std::to_string(int(std::lround(length * 1000))) + " mm long";
+}
+
+void CheckField(const std::vector<std::string>& log)
+{
+    // Round the wall's end: its corners (4, 0, 7) and (6, 0, 7).
+    double length = 0;
+    const std::string path = PathLine("path", {{1, 0, 1}, {4, 0, 7}, {6, 0, 7}, {9, 0, 1}}, length);
     EXPECT_NE(std::find(log.begin(), log.end(), path), log.end()) << path;
+    // The rock at (2.5, 0, 4), radius 0.5, carves a box of that half side
+    // grown by the mesh's agent radius (0.25): the way from (1, 0, 1) to
+    // the wall's end now turns at the hole's corner (1.75, 0, 4.75).
+    const double hole = 0.5 + 0.25;
+    const std::string carved =
+        PathLine("carved path", {{1, 0, 1}, {2.5 - hole, 0, 4 + hole}, {4, 0, 7}, {6, 0, 7}, {9, 0, 1}}, length);
+    EXPECT_NE(std::find(log.begin(), log.end(), carved), log.end()) << carved;
 
     // "W mm and stands at (X Y Z), R mm from its goal": frames of 4 x 0.05
-    // = 0.2 units; at each of the two corners the agent runs on for up to
+    // = 0.2 units; at each of the three corners the agent runs on for up to
     // two frames before it turns.
     const std::vector<std::string> walked = WordsAfter(log, "Field: the agent walked ");
     ASSERT_EQ(walked.size(), 13u);
     EXPECT_GE(Number(walked, 0), length * 1000 - 1);
-    EXPECT_LE(Number(walked, 0), (length + 2 * 2 * 2 * 0.2) * 1000);
+    EXPECT_LE(Number(walked, 0), (length + 3 * 2 * 2 * 0.2) * 1000);
     EXPECT_EQ(walked[5] + " " + walked[6] + " " + walked[7], "(9.000 0.000 1.000),");
     EXPECT_EQ(Number(walked, 8), 0);
 
