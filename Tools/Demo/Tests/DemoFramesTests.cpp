@@ -773,8 +773,10 @@ TEST_F(DemoBadInput, AMissingShaderFileOrAShaderTheParserRefusesStopsTheWriterAt
 
 // The demo's first shared-assets file cut short in the middle of the sphere
 // (the file's objects lie in order: the Readme, the shader, the material,
-// then the mesh, the last and by far the largest): the load reports the
-// file once and the game plays to its own end without those assets.
+// the mesh, by far the largest at about 18 kB, then the terrain data that
+// brings the terrain shaders, about 10 kB with them, and the visitor
+// prefab): the load reports the file once and the game plays to its own end
+// without those assets.
 TEST_F(DemoBadInput, ASharedAssetsFileCutShortInTheMiddleOfAMeshEndsTheGameWithTheLoadersMessage)
 {
     const fs::path game = m_Root / "game";
@@ -782,7 +784,7 @@ TEST_F(DemoBadInput, ASharedAssetsFileCutShortInTheMiddleOfAMeshEndsTheGameWithT
     PutPlayerIn(game);
     const fs::path shared = game / "Data" / "sharedassets0.assets";
     const uintmax_t size = fs::file_size(shared);
-    fs::resize_file(shared, size - 4000);
+    fs::resize_file(shared, size - 20000);
     PlayerChildProcess player;
     player.words = {(game / "KavioPlayer").string(), "-batchmode", "-logfile", (m_Root / "log.txt").string()};
     const std::vector<std::string> folders = OwnFolderVariables(m_Root);
