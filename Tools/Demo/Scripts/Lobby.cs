@@ -16,6 +16,7 @@ public class Lobby : MonoBehaviour
     string m_Role = "alone";
     float m_Started;
     int m_Sent, m_Received;
+    bool m_Joined;
 
     static string Argument(string name)
     {
@@ -69,6 +70,15 @@ public class Lobby : MonoBehaviour
 
     void OnPlayerConnected(NetworkPlayer player)
     {
+        // The server listens on every address of the machine: only a player
+        // of this machine may stay (and only one is let in).
+        if (player.ipAddress != "127.0.0.1")
+        {
+            Debug.Log("Lobby: server: turned away a player from another machine");
+            Network.CloseConnection(player, true);
+            return;
+        }
+        m_Joined = true;
         Debug.Log("Lobby: server: player " + player + " joined from " + player.ipAddress);
     }
 
@@ -109,6 +119,8 @@ public class Lobby : MonoBehaviour
 
     void OnPlayerDisconnected(NetworkPlayer player)
     {
+        if (!m_Joined)
+            return;
         Debug.Log("Lobby: server: player " + player + " left");
         Summary();
         Network.Disconnect();
