@@ -153,10 +153,12 @@ echo "  2D physics: the ball $(after "$log" 'Slope: after 50 steps the ball '); 
 echo "  legacy animation: the door turned $(after "$log" 'Door: at level frame 28 turned '), creaked at level frame" \
   "$(after "$log" 'Door: creaks at level frame ')"
 echo "  particles: $(after "$log" 'Fountain: ') at the end"
-echo "  navigation: the path $(after "$log" 'Field: path found True, ' | sed 's/.*), //'); the agent walked" \
+echo "  navigation: the path round the carved rock $(after "$log" 'Field: carved path found True, ' | sed 's/.*), //'); the agent walked" \
   "$(after "$log" 'Field: the agent walked ')"
 echo "  terrain: height $(after "$log" 'Field: terrain height ')"
-echo "  audio: $(after "$log" 'Audio: ') ($out/Mix.wav)"
+echo "  audio: the hall $(grep -m 1 '^Audio: .*Mix.wav$' "$log" | sed 's/^Audio: //' || true) ($out/Mix.wav);" \
+  "the field's footsteps $(grep -m 1 '^Audio: .*Footsteps.wav$' "$log" | sed 's/^Audio: //' || true)" \
+  "($out/Footsteps.wav)"
 echo "  network: server: $(after "$log" 'Lobby: server: RPC text '); client: $(after "$client_log" 'Lobby: client: RPC text ')"
 echo "timing (real time, differs from run to run):"
 grep -E '^Timing: ' "$log" | sed 's/^Timing: /  /' || true

@@ -1,16 +1,16 @@
-// On the hall's listener: a script filter that records what the listener
+// On a level's listener: a script filter that records what the listener
 // hears (the mix of every source, interleaved, as the mixer hands it over
 // on its own thread). The first tenth of a second is left out (the
-// sources' volumes ramp up as they start); the next 0.2 s are kept and, in
-// the level's report, written to "Mix.wav" in the working folder as 16-bit
-// PCM.
+// sources' volumes ramp up as they start); the next `seconds` are kept (or
+// as much as comes before the level's report) and, in the report, written
+// to the working folder's `file` as 16-bit PCM.
 using KavioEngine;
 
 public class MixRecorder : MonoBehaviour
 {
     const float kSkipSeconds = 0.1f;
-    const float kKeepSeconds = 0.2f;
-    const string kFile = "Mix.wav";
+    public float seconds = 0.2f;
+    public string file = "Mix.wav";
 
     readonly object m_Lock = new object();
     float[] m_Kept;
@@ -41,7 +41,7 @@ public class MixRecorder : MonoBehaviour
             if (m_Kept == null)
             {
                 m_Channels = channels;
-                m_Kept = new float[(int)(kKeepSeconds * m_Rate) * channels];
+                m_Kept = new float[(int)(seconds * m_Rate) * channels];
             }
             int from = 0;
             int skip = (int)(kSkipSeconds * m_Rate) * channels - m_Skipped;
@@ -65,30 +65,32 @@ public class MixRecorder : MonoBehaviour
         {
             int frames = m_Channels > 0 ? m_Filled / m_Channels : 0;
             WriteWav(frames);
-            Debug.Log("Audio: mixed " + frames + " frames of " + m_Channels + " channels at " + m_Rate + " Hz into " +
-                      kFile + (m_Filled == (m_Kept == null ? -1 : m_Kept.Length) ? "" : " (cut short)"));
+            bool whole = m_Kept != null && m_Filled == m_Kept.Length;
+            // A recording of the level's whole report time varies in length.
+            Debug.Log("Audio: mixed " + (whole ? frames + " frames" : "until the report") + " of " + m_Channels +
+                      " channels at " + m_Rate + " Hz into " + file);
         }
     }
 
     void WriteWav(int frames)
     {
         int bytes = frames * m_Channels * 2;
-        using (var file = new System.IO.BinaryWriter(System.IO.File.Create(kFile)))
+        using (var wav = new System.IO.BinaryWriter(System.IO.File.Create(file)))
         {
-            file.Write(System.Text.Encoding.ASCII.GetBytes("RIFF"));
-            file.Write(36 + bytes);
-            file.Write(System.Text.Encoding.ASCII.GetBytes("WAVEfmt "));
-            file.Write(16);
-            file.Write((short)1);
-            file.Write((short)m_Channels);
-            file.Write(m_Rate);
-            file.Write(m_Rate * m_Channels * 2);
-            file.Write((short)(m_Channels * 2));
-            file.Write((short)16);
-            file.Write(System.Text.Encoding.ASCII.GetBytes("data"));
-            file.Write(bytes);
+            wav.Write(System.Text.Encoding.ASCII.GetBytes("RIFF"));
+            wav.Write(36 + bytes);
+            wav.Write(System.Text.Encoding.ASCII.GetBytes("WAVEfmt "));
+            wav.Write(16);
+            wav.Write((short)1);
+            wav.Write((short)m_Channels);
+            wav.Write(m_Rate);
+            wav.Write(m_Rate * m_Channels * 2);
+            wav.Write((short)(m_Channels * 2));
+            wav.Write((short)16);
+            wav.Write(System.Text.Encoding.ASCII.GetBytes("data"));
+            wav.Write(bytes);
             for (int i = 0; i < frames * m_Channels; ++i)
-                file.Write((short)System.Math.Round(Mathf.Clamp(m_Kept[i], -1.0f, 1.0f) * 32767.0f));
+                wav.Write((short)System.Math.Round(Mathf.Clamp(m_Kept[i], -1.0f, 1.0f) * 32767.0f));
         }
     }
 }

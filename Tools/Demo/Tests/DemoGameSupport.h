@@ -212,5 +212,7 @@ bool DecodePicture(const fs::path& path, Picture& picture);
 void CheckLevelLines(const std::vector<std::string>& log);
 // Checks the hall's recorded mix ("Mix.wav" in the player's folder).
 void CheckMix(const fs::path& wav);
+// Checks the field's recorded footsteps ("Footsteps.wav").
+void CheckFootsteps(const fs::path& wav);
 
 } // namespace demotest

@@ -164,6 +164,7 @@ TEST_F(DemoGame, PlaysToItsOwnEndTheSameWayTwiceAndCountsTheRuns)
         for (const char* name : kScreenshots)
             fs::remove(s_Root / name);
         fs::remove(s_Root / "Mix.wav");
+        fs::remove(s_Root / "Footsteps.wav");
         int clientExit = 0;
         ASSERT_EQ(Play(clientExit), 0) << ReadFile(s_Root / "player_output.txt") << ReadFile(data / "output_log.txt");
         ASSERT_EQ(clientExit, 0) << ReadFile(s_Root / "client_output.txt") << ReadFile(s_Root / "client_log.txt");
@@ -189,6 +190,7 @@ TEST_F(DemoGame, PlaysToItsOwnEndTheSameWayTwiceAndCountsTheRuns)
         EXPECT_EQ(ScriptLines(Lines(ReadFile(s_Root / "client_log.txt"))), kLobbyClient);
         CheckLevelLines(log);
         CheckMix(s_Root / "Mix.wav");
+        CheckFootsteps(s_Root / "Footsteps.wav");
         EXPECT_EQ(StoredRuns(), run);
 
         // No graphics device but the null one.
@@ -264,8 +266,9 @@ TEST(DemoGameInProcess, QuitsByItselfWithEveryMemoryLabelBackAtItsBaseline)
     const fs::path data = GetExecutablePath() + "_Data";
     ASSERT_TRUE(WriteDemoDataFolder(data));
     EXPECT_EXIT(PlayInThisProcessAndCheckTheLabels(), ::testing::ExitedWithCode(0), "");
-    // The hall's recording, in the working folder.
+    // The recordings, in the working folder.
     fs::remove("Mix.wav");
+    fs::remove("Footsteps.wav");
     fs::remove_all(data);
     fs::remove_all(root);
 }

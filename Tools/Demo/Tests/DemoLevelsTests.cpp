@@ -24,7 +24,7 @@
 //    recorded frame of the mix is each value x its volume x its pan's
 //    equal-power gains (cos and sin of (pan + 1) pi / 4 for the left and
 //    right), the 3D sound's pan the cosine of its direction to the
-//    listener's right.
+//    listener's right; a moving one's pan follows it to where it stops.
 
 #include <algorithm>
 #include <cmath>
@@ -276,44 +276,72 @@ void CheckField(const std::vector<std::string>& log)
 }
 } // namespace
 
-void demotest::CheckMix(const fs::path& wav)
+namespace
 {
-    // A 16-bit PCM WAV: the 44-byte header, then interleaved frames.
-    const std::string bytes = ReadFile(wav);
-    ASSERT_GE(bytes.size(), 44u) << wav;
+// A 16-bit stereo PCM WAV's frames (left, right), as the recorder writes it:
+// the 44-byte header, then interleaved frames. Empty when it is not one.
+std::vector<std::pair<int, int>> StereoFrames(const fs::path& wav, unsigned& rate)
+{
+    const std::string bytes = demotest::ReadFile(wav);
+    std::vector<std::pair<int, int>> frames;
+    EXPECT_GE(bytes.size(), 44u) << wav;
+    if (bytes.size() < 44)
+        return frames;
     auto u16 = [&](size_t at) { return unsigned(uint8_t(bytes[at])) | unsigned(uint8_t(bytes[at + 1])) << 8; };
     auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
-    ASSERT_EQ(bytes.substr(0, 4), "RIFF");
-    ASSERT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+    EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
     EXPECT_EQ(u16(20), 1u); // PCM
-    const unsigned channels = u16(22), rate = u32(24);
+    EXPECT_EQ(u16(22), 2u);
     EXPECT_EQ(u16(34), 16u);
-    ASSERT_EQ(bytes.substr(36, 4), "data");
-    ASSERT_EQ(channels, 2u);
-    const size_t frames = u32(40) / 4;
-    ASSERT_EQ(bytes.size(), 44 + frames * 4);
-    // The recorder keeps 0.2 s of the mix.
-    EXPECT_EQ(frames, size_t(0.2 * rate));
+    EXPECT_EQ(bytes.substr(36, 4), "data");
+    rate = u32(24);
+    const size_t count = u32(40) / 4;
+    EXPECT_EQ(bytes.size(), 44 + count * 4);
+    for (size_t i = 0; i < count && 44 + i * 4 + 4 <= bytes.size(); ++i)
+        frames.emplace_back(int16_t(u16(44 + i * 4)), int16_t(u16(44 + i * 4 + 2)));
+    return frames;
+}
 
+// A mono sound's equal-power pan gains.
+double PanGain(double pan, bool right)
+{
+    const double t = (pan + 1.0) * M_PI / 4.0;
+    return right ? std::sin(t) : std::cos(t);
+}
+} // namespace
+
+void demotest::CheckMix(const fs::path& wav)
+{
+    unsigned rate = 0;
+    const std::vector<std::pair<int, int>> frames = StereoFrames(wav, rate);
+    // The recorder keeps 0.2 s of the mix.
+    ASSERT_EQ(frames.size(), size_t(0.2 * rate));
     const double music = 0.5 * 0.8, musicPan = -0.5;
     const double steps = 0.25 * 0.6, stepsPan = 3.0 / std::hypot(3.0, 4.0);
-    auto gain = [](double pan, bool right)
-    {
-        const double t = (pan + 1.0) * M_PI / 4.0;
-        return right ? std::sin(t) : std::cos(t);
-    };
     for (double t : {0.0, 0.05, 0.1, 0.15, 0.199})
     {
         SCOPED_TRACE(t);
-        const size_t frame = std::min(frames - 1, size_t(t * rate));
-        for (int right = 0; right < 2; ++right)
-        {
-            const double expected = music * gain(musicPan, right) + steps * gain(stepsPan, right);
-            const int sample = int16_t(u16(44 + frame * 4 + size_t(right) * 2));
-            // Written rounded from the mixer's floats.
-            EXPECT_NEAR(sample, expected * 32767, 2) << (right ? "right" : "left");
-        }
+        const auto& frame = frames[std::min(frames.size() - 1, size_t(t * rate))];
+        // Written rounded from the mixer's floats.
+        EXPECT_NEAR(frame.first, (music * PanGain(musicPan, false) + steps * PanGain(stepsPan, false)) * 32767, 2);
+        EXPECT_NEAR(frame.second, (music * PanGain(musicPan, true) + steps * PanGain(stepsPan, true)) * 32767, 2);
     }
+}
+
+// The field's footsteps: the agent's sound (0.25 at volume 0.6, within its
+// full-volume distance) heard by the camera's listener at (5, 6, -8),
+// whose right is +x. It starts left of the camera (x 1 < 5: more on the
+// left) and ends standing at the goal (9, 0, 1): pan 4 / |(4, -6, 9)|.
+void demotest::CheckFootsteps(const fs::path& wav)
+{
+    unsigned rate = 0;
+    const std::vector<std::pair<int, int>> frames = StereoFrames(wav, rate);
+    ASSERT_GT(frames.size(), size_t(0.1 * rate));
+    EXPECT_GT(frames.front().first, frames.front().second);
+    const double steps = 0.25 * 0.6, pan = 4.0 / std::sqrt(4.0 * 4.0 + 6.0 * 6.0 + 9.0 * 9.0);
+    EXPECT_NEAR(frames.back().first, steps * PanGain(pan, false) * 32767, 2);
+    EXPECT_NEAR(frames.back().second, steps * PanGain(pan, true) * 32767, 2);
 }
 
 void demotest::CheckLevelLines(const std::vector<std::string>& log)
@@ -338,10 +366,7 @@ void demotest::CheckLevelLines(const std::vector<std::string>& log)
         SCOPED_TRACE("the field");
         CheckField(log);
     }
-    {
-        SCOPED_TRACE("the hall");
-        const std::vector<std::string> words = WordsAfter(log, "Audio: mixed ");
-        ASSERT_EQ(words.size(), 10u);
-        EXPECT_EQ(words[9], "Mix.wav");
-    }
+    for (const char* line : {"Audio: mixed until the report of 2 channels at 48000 Hz into Footsteps.wav",
+                             "Audio: mixed 9600 frames of 2 channels at 48000 Hz into Mix.wav"})
+        EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
 }
