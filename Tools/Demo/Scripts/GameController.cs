@@ -15,8 +15,8 @@ public class GameController : MonoBehaviour
     const int kFramesPerSecond = 20;
 
     // Each level's screenshot and its length in frames, in build order.
-    static readonly string[] kShots = { "Level0.png", "Level1.png", "Pile.png", "Slope.png", "Door.png", "Fountain.png",
-                                               "Field.png", "Hall.png" };
+    static readonly string[] kShots = { "Level0.png", "Level1.png", "Pile.png", "Slope.png",
+                                        "Door.png", "Fountain.png", "Field.png", "Hall.png" };
     static readonly int[] kFrames = { 20, 20, 60, 40, 30, 40, 90, 60 };
     static readonly int kLobby = kFrames.Length;
 
