@@ -202,8 +202,17 @@ protected:
         GetTimeManagerPtr()->ResetTime();
         PlayerState& player = GetPlayerState();
         player.running = true;
+        // Behind the threaded client the render thread may still be running
+        // the start-up's commands: the journal is read once it has caught up.
+        WaitForRenderThread();
         m_Model.Take();
         EXPECT_TRUE(PlayerLoop(false));
+        WaitForRenderThread();
+    }
+    static void WaitForRenderThread()
+    {
+        GfxDevice& device = GetGfxDevice();
+        device.WaitOnCPUFence(device.InsertCPUFence());
     }
 
     // `background`: the camera's background colour as bytes.
