@@ -20,6 +20,7 @@
 // only their own animator's binding set and members between the manager's
 // main-thread steps.
 
+#include <string>
 #include <vector>
 
 #include "Runtime/Animator/AnimatorBindings.h"
@@ -66,6 +67,43 @@ struct AnimatorBindingSet
     AvatarBindings* avatarBindings = nullptr;
     ValueArray* outputValues = nullptr;
     std::vector<GotoStateInfo> gotoStateInfos; // one per layer
+};
+
+// What scripts read of a layer's state (the managed record, field by field).
+struct AnimatorStateInfo
+{
+    SInt32 m_NameID = 0;
+    SInt32 m_PathID = 0;
+    float m_NormalizedTime = 0.0f;
+    float m_Length = 0.0f; // seconds
+    SInt32 m_TagID = 0;
+    SInt32 m_Loop = 0;
+};
+static_assert(sizeof(AnimatorStateInfo) == 24, "six 4-byte fields");
+
+struct AnimatorTransitionInfo
+{
+    SInt32 m_ID = 0;
+    SInt32 m_UserID = 0;
+    float m_NormalizedTime = 0.0f;
+};
+static_assert(sizeof(AnimatorTransitionInfo) == 12, "three 4-byte fields");
+
+struct AnimatorClipWeight
+{
+    AnimationClip* clip = nullptr;
+    float weight = 0.0f;
+};
+
+// The result of every parameter operation.
+enum AnimatorParameterStatus
+{
+    kParameterDone = 0,
+    kParameterTypeMismatch = 1,
+    kParameterDoesNotExist = 2,
+    kAnimatorNotInitialized = 3,
+    kParameterControlledByCurve = 4,
+    kAnimatorInPlayback = 5
 };
 
 class Animator : public Behaviour
@@ -153,6 +191,48 @@ public:
     bool HasRootMotion() const;
     float GetHumanScale() const;
 
+    // Parameters by id; each answers an AnimatorParameterStatus and changes
+    // nothing unless it is kParameterDone (getters then answer 0 or false).
+    int GetFloat(UInt32 id, float& value) const;
+    int SetFloat(UInt32 id, float value);
+    int SetFloatDamp(UInt32 id, float target, float dampTime, float deltaTime);
+    int GetBool(UInt32 id, bool& value) const;
+    int SetBool(UInt32 id, bool value);
+    int GetInteger(UInt32 id, SInt32& value) const;
+    int SetInteger(UInt32 id, SInt32 value);
+    int SetTrigger(UInt32 id) { return SetBool(id, true); }
+    int ResetTrigger(UInt32 id) { return SetBool(id, false); }
+    int IsParameterControlledByCurve(UInt32 id) const;
+    // The text of a failed status for a parameter named `subject` (empty for
+    // statuses without one); the setters never log it.
+    static std::string ParameterStatusText(int status, const std::string& subject);
+
+    // Recorder mode: 0 none, 1 playback, 2 recording.
+    int GetRecorderMode() const { return m_RecorderMode; }
+    void StartPlayback()
+    {
+        if (m_RecorderMode != 2)
+            m_RecorderMode = 1;
+    }
+    void StopRecorder() { m_RecorderMode = 0; }
+    float GetPlaybackTime() const { return m_RecorderMode == 1 ? m_PlaybackTime : -1.0f; }
+    void SetPlaybackTime(float time) { m_PlaybackTime = time; }
+
+    // Layers and states.
+    int GetLayerCount() const;
+    std::string GetLayerName(int layer);
+    float GetLayerWeight(int layer) const;
+    void SetLayerWeight(int layer, float weight);
+    bool IsInTransition(int layer) const;
+    bool ValidateLayerIndex(int layer) const;
+    bool GetAnimatorStateInfo(int layer, bool current, AnimatorStateInfo& info) const;
+    bool GetAnimatorTransitionInfo(int layer, AnimatorTransitionInfo& info) const;
+    bool GetAnimationClipState(int layer, bool current, std::vector<AnimatorClipWeight>& clips);
+    int GetLayerClipOffset(int layer) const;
+    // Asks the next evaluation to put the layer into the state (-1: the
+    // first unsynchronized layer that has it).
+    void GotoState(int layer, UInt32 stateID, float normalizedTime, float transitionDuration, float transitionTime);
+
     // Culling.
     bool IsVisible() const { return m_Visible; }
     void RefreshCulling();
@@ -222,6 +302,8 @@ private:
     Vector3f m_DeltaPosition = Vector3f::zero;
     Quaternionf m_DeltaRotation;
     float m_Speed = 1.0f;
+    int m_RecorderMode = 0;
+    float m_PlaybackTime = 0.0f;
     bool m_LogWarnings = true;
     bool m_FireEvents = true;
     std::vector<Renderer*> m_Renderers;

@@ -1,0 +1,503 @@
+// The internal calls of Animator and AnimationInfo: the animation module's
+// animator unit, registered with its first unit. Each call looks the
+// animator up (a missing one raises NullReferenceException), turns names
+// into hashes and forwards to the animator. Parameter failures stay silent:
+// the status of an operation is never logged nor raised.
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
+#include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/RuntimeAnimatorController.h"
+#include "Runtime/Animator/Animator.h"
+#include "Runtime/Animator/Avatar.h"
+#include "Runtime/Animator/Core/CRC32OfString.h"
+#include "Runtime/Mono/ScriptingUtility.h"
+
+namespace KavioEngineAnimatorBindings
+{
+struct ManagedAnimationInfo
+{
+    SInt32 m_ClipInstanceID;
+    float m_Weight;
+};
+static_assert(sizeof(ManagedAnimationInfo) == 8, "an instance id and a weight");
+
+// The hash of a managed name: the CRC-32 of its UTF-8 bytes, straight over
+// the units when all are ASCII; null hashes to 0.
+int StringToHash(MonoString* name)
+{
+    if (!name)
+        return 0;
+    const int length = Scripting::GetStringLength(name);
+    const char16_t* units = Scripting::GetStringChars(name);
+    if (Scripting::IsAsciiUtf16(units, length))
+    {
+        std::string narrow(size_t(length), '\0');
+        Scripting::NarrowAsciiUtf16(narrow.data(), units, length);
+        return int(CRC32OfBytes(narrow.data(), narrow.size()));
+    }
+    const std::string text = Scripting::ManagedStringToStdString(name);
+    return int(CRC32OfBytes(text.data(), text.size()));
+}
+
+Animator* Receiver(MonoObject* self)
+{
+    return Scripting::GetReceiver<Animator>(self);
+}
+
+int Animator_CUSTOM_StringToHash(MonoString* name)
+{
+    return StringToHash(name);
+}
+
+MonoObject* AnimationInfo_CUSTOM_ClipInstanceToScriptingObject(int instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    Object* object = ResolveInstanceID(instanceID);
+    return object && object->IsDerivedFrom(int(ClassID::AnimationClip)) ? Scripting::ScriptingWrapperFor(object)
+                                                                         : nullptr;
+}
+
+// ---- Properties ----------------------------------------------------------------
+
+bool Animator_Get_isOptimizable(MonoObject* self)
+{
+    Animator* animator = Receiver(self);
+    return animator && animator->IsOptimizable();
+}
+bool Animator_Get_isHuman(MonoObject* self)
+{
+    Animator* animator = Receiver(self);
+    return animator && animator->IsHuman();
+}
+bool Animator_Get_hasRootMotion(MonoObject* self)
+{
+    Animator* animator = Receiver(self);
+    return animator && animator->HasRootMotion();
+}
+float Animator_Get_humanScale(MonoObject* self)
+{
+    Animator* animator = Receiver(self);
+    return animator ? animator->GetHumanScale() : 0.0f;
+}
+Vector3f Animator_Get_deltaPosition(MonoObject* self)
+{
+    Animator* animator = Receiver(self);
+    return animator ? animator->GetDeltaPosition() : Vector3f::zero;
+}
+Quaternionf Animator_Get_deltaRotation(MonoObject* self)
+{
+    Animator* animator = Receiver(self);
+    return animator ? animator->GetDeltaRotation() : Quaternionf::identity();
+}
+bool Animator_Get_applyRootMotion(MonoObject* self)
+{
+    Animator* animator = Receiver(self);
+    return animator && animator->GetApplyRootMotion();
+}
+void Animator_Set_applyRootMotion(MonoObject* self, bool apply)
+{
+    if (Animator* animator = Receiver(self))
+        animator->SetApplyRootMotion(apply);
+}
+int Animator_Get_updateMode(MonoObject* self)
+{
+    Animator* animator = Receiver(self);
+    return animator ? animator->GetUpdateMode() : 0;
+}
+void Animator_Set_updateMode(MonoObject* self, int mode)
+{
+    if (Animator* animator = Receiver(self))
+        animator->SetUpdateMode(mode);
+}
+bool Animator_Get_hasTransformHierarchy(MonoObject* self)
+{
+    Animator* animator = Receiver(self);
+    return animator && animator->GetHasTransformHierarchy();
+}
+float Animator_Get_speed(MonoObject* self)
+{
+    Animator* animator = Receiver(self);
+    return animator ? animator->GetSpeed() : 0.0f;
+}
+void Animator_Set_speed(MonoObject* self, float speed)
+{
+    if (Animator* animator = Receiver(self))
+        animator->SetSpeed(speed);
+}
+int Animator_Get_cullingMode(MonoObject* self)
+{
+    Animator* animator = Receiver(self);
+    return animator ? animator->GetCullingMode() : 0;
+}
+void Animator_Set_cullingMode(MonoObject* self, int mode)
+{
+    if (Animator* animator = Receiver(self))
+        animator->SetCullingMode(mode);
+}
+bool Animator_Get_logWarnings(MonoObject* self)
+{
+    Animator* animator = Receiver(self);
+    return animator && animator->GetLogWarnings();
+}
+void Animator_Set_logWarnings(MonoObject* self, bool value)
+{
+    if (Animator* animator = Receiver(self))
+        animator->SetLogWarnings(value);
+}
+bool Animator_Get_fireEvents(MonoObject* self)
+{
+    Animator* animator = Receiver(self);
+    return animator && animator->GetFireEvents();
+}
+void Animator_Set_fireEvents(MonoObject* self, bool value)
+{
+    if (Animator* animator = Receiver(self))
+        animator->SetFireEvents(value);
+}
+bool Animator_Get_isInManagerList(MonoObject* self)
+{
+    Animator* animator = Receiver(self);
+    return animator && animator->IsInManagerList();
+}
+MonoObject* Animator_Get_runtimeAnimatorController(MonoObject* self)
+{
+    Animator* animator = Receiver(self);
+    return animator ? Scripting::ScriptingWrapperFor(animator->GetRuntimeAnimatorController()) : nullptr;
+}
+void Animator_Set_runtimeAnimatorController(MonoObject* self, MonoObject* controller)
+{
+    if (Animator* animator = Receiver(self))
+        animator->SetRuntimeAnimatorController(Scripting::GetObjectArgument<RuntimeAnimatorController>(controller));
+}
+MonoObject* Animator_Get_avatar(MonoObject* self)
+{
+    Animator* animator = Receiver(self);
+    return animator ? Scripting::ScriptingWrapperFor(animator->GetAvatar()) : nullptr;
+}
+void Animator_Set_avatar(MonoObject* self, MonoObject* avatar)
+{
+    if (Animator* animator = Receiver(self))
+        animator->SetAvatar(Scripting::GetObjectArgument<Avatar>(avatar));
+}
+void Animator_CUSTOM_Rebind(MonoObject* self)
+{
+    if (Animator* animator = Receiver(self))
+        animator->Rebind();
+}
+
+// ---- Parameters ----------------------------------------------------------------
+
+void Animator_CUSTOM_SetFloatString(MonoObject* self, MonoString* name, float value)
+{
+    if (Animator* animator = Receiver(self))
+        animator->SetFloat(UInt32(StringToHash(name)), value);
+}
+void Animator_CUSTOM_SetFloatID(MonoObject* self, int id, float value)
+{
+    if (Animator* animator = Receiver(self))
+        animator->SetFloat(UInt32(id), value);
+}
+float Animator_CUSTOM_GetFloatString(MonoObject* self, MonoString* name)
+{
+    float value = 0.0f;
+    if (Animator* animator = Receiver(self))
+        animator->GetFloat(UInt32(StringToHash(name)), value);
+    return value;
+}
+float Animator_CUSTOM_GetFloatID(MonoObject* self, int id)
+{
+    float value = 0.0f;
+    if (Animator* animator = Receiver(self))
+        animator->GetFloat(UInt32(id), value);
+    return value;
+}
+void Animator_CUSTOM_SetFloatStringDamp(MonoObject* self, MonoString* name, float value, float dampTime,
+                                        float deltaTime)
+{
+    if (Animator* animator = Receiver(self))
+        animator->SetFloatDamp(UInt32(StringToHash(name)), value, dampTime, deltaTime);
+}
+void Animator_CUSTOM_SetFloatIDDamp(MonoObject* self, int id, float value, float dampTime, float deltaTime)
+{
+    if (Animator* animator = Receiver(self))
+        animator->SetFloatDamp(UInt32(id), value, dampTime, deltaTime);
+}
+void Animator_CUSTOM_SetBoolString(MonoObject* self, MonoString* name, bool value)
+{
+    if (Animator* animator = Receiver(self))
+        animator->SetBool(UInt32(StringToHash(name)), value);
+}
+void Animator_CUSTOM_SetBoolID(MonoObject* self, int id, bool value)
+{
+    if (Animator* animator = Receiver(self))
+        animator->SetBool(UInt32(id), value);
+}
+bool Animator_CUSTOM_GetBoolString(MonoObject* self, MonoString* name)
+{
+    bool value = false;
+    if (Animator* animator = Receiver(self))
+        animator->GetBool(UInt32(StringToHash(name)), value);
+    return value;
+}
+bool Animator_CUSTOM_GetBoolID(MonoObject* self, int id)
+{
+    bool value = false;
+    if (Animator* animator = Receiver(self))
+        animator->GetBool(UInt32(id), value);
+    return value;
+}
+void Animator_CUSTOM_SetIntegerString(MonoObject* self, MonoString* name, int value)
+{
+    if (Animator* animator = Receiver(self))
+        animator->SetInteger(UInt32(StringToHash(name)), value);
+}
+void Animator_CUSTOM_SetIntegerID(MonoObject* self, int id, int value)
+{
+    if (Animator* animator = Receiver(self))
+        animator->SetInteger(UInt32(id), value);
+}
+int Animator_CUSTOM_GetIntegerString(MonoObject* self, MonoString* name)
+{
+    SInt32 value = 0;
+    if (Animator* animator = Receiver(self))
+        animator->GetInteger(UInt32(StringToHash(name)), value);
+    return value;
+}
+int Animator_CUSTOM_GetIntegerID(MonoObject* self, int id)
+{
+    SInt32 value = 0;
+    if (Animator* animator = Receiver(self))
+        animator->GetInteger(UInt32(id), value);
+    return value;
+}
+void Animator_CUSTOM_SetTriggerString(MonoObject* self, MonoString* name)
+{
+    if (Animator* animator = Receiver(self))
+        animator->SetTrigger(UInt32(StringToHash(name)));
+}
+void Animator_CUSTOM_SetTriggerID(MonoObject* self, int id)
+{
+    if (Animator* animator = Receiver(self))
+        animator->SetTrigger(UInt32(id));
+}
+void Animator_CUSTOM_ResetTriggerString(MonoObject* self, MonoString* name)
+{
+    if (Animator* animator = Receiver(self))
+        animator->ResetTrigger(UInt32(StringToHash(name)));
+}
+void Animator_CUSTOM_ResetTriggerID(MonoObject* self, int id)
+{
+    if (Animator* animator = Receiver(self))
+        animator->ResetTrigger(UInt32(id));
+}
+bool Animator_CUSTOM_IsParameterControlledByCurveString(MonoObject* self, MonoString* name)
+{
+    Animator* animator = Receiver(self);
+    return animator && animator->IsParameterControlledByCurve(UInt32(StringToHash(name))) == kParameterControlledByCurve;
+}
+bool Animator_CUSTOM_IsParameterControlledByCurveID(MonoObject* self, int id)
+{
+    Animator* animator = Receiver(self);
+    return animator && animator->IsParameterControlledByCurve(UInt32(id)) == kParameterControlledByCurve;
+}
+
+// ---- Layers and states ---------------------------------------------------------
+
+int Animator_Get_layerCount(MonoObject* self)
+{
+    Animator* animator = Receiver(self);
+    return animator ? animator->GetLayerCount() : 0;
+}
+MonoString* Animator_CUSTOM_GetLayerName(MonoObject* self, int layer)
+{
+    Animator* animator = Receiver(self);
+    return animator ? Scripting::StringToManaged(animator->GetLayerName(layer)) : nullptr;
+}
+float Animator_CUSTOM_GetLayerWeight(MonoObject* self, int layer)
+{
+    Animator* animator = Receiver(self);
+    return animator ? animator->GetLayerWeight(layer) : 0.0f;
+}
+void Animator_CUSTOM_SetLayerWeight(MonoObject* self, int layer, float weight)
+{
+    if (Animator* animator = Receiver(self))
+        animator->SetLayerWeight(layer, weight);
+}
+bool Animator_CUSTOM_IsInTransition(MonoObject* self, int layer)
+{
+    Animator* animator = Receiver(self);
+    return animator && animator->IsInTransition(layer);
+}
+AnimatorStateInfo Animator_CUSTOM_GetCurrentAnimatorStateInfo(MonoObject* self, int layer)
+{
+    AnimatorStateInfo info;
+    if (Animator* animator = Receiver(self))
+        animator->GetAnimatorStateInfo(layer, true, info);
+    return info;
+}
+AnimatorStateInfo Animator_CUSTOM_GetNextAnimatorStateInfo(MonoObject* self, int layer)
+{
+    AnimatorStateInfo info;
+    if (Animator* animator = Receiver(self))
+        animator->GetAnimatorStateInfo(layer, false, info);
+    return info;
+}
+AnimatorTransitionInfo Animator_CUSTOM_GetAnimatorTransitionInfo(MonoObject* self, int layer)
+{
+    AnimatorTransitionInfo info;
+    if (Animator* animator = Receiver(self))
+        animator->GetAnimatorTransitionInfo(layer, info);
+    return info;
+}
+MonoArray* ClipState(MonoObject* self, int layer, bool current)
+{
+    Animator* animator = Receiver(self);
+    if (!animator)
+        return nullptr;
+    std::vector<AnimatorClipWeight> clips;
+    animator->GetAnimationClipState(layer, current, clips);
+    MonoArray* array = Scripting::NewArray(Scripting::GetEngineClass("AnimationInfo"), int(clips.size()));
+    for (size_t i = 0; array && i < clips.size(); ++i)
+    {
+        ManagedAnimationInfo info = {clips[i].clip ? clips[i].clip->GetInstanceID() : 0, clips[i].weight};
+        std::memcpy(Scripting::GetArrayElementAddress(array, int(sizeof(info)), int(i)), &info, sizeof(info));
+    }
+    return array;
+}
+MonoArray* Animator_CUSTOM_GetCurrentAnimationClipState(MonoObject* self, int layer)
+{
+    return ClipState(self, layer, true);
+}
+MonoArray* Animator_CUSTOM_GetNextAnimationClipState(MonoObject* self, int layer)
+{
+    return ClipState(self, layer, false);
+}
+void Animator_CUSTOM_Play(MonoObject* self, int stateHash, int layer, float normalizedTime)
+{
+    if (Animator* animator = Receiver(self))
+        animator->GotoState(layer, UInt32(stateHash), normalizedTime, 0.0f, 0.0f);
+}
+void Animator_CUSTOM_CrossFade(MonoObject* self, int stateHash, float transitionDuration, int layer,
+                               float normalizedTime)
+{
+    if (Animator* animator = Receiver(self))
+        animator->GotoState(layer, UInt32(stateHash), normalizedTime, transitionDuration, 0.0f);
+}
+
+// ---- The recorder's mode -------------------------------------------------------
+
+void Animator_CUSTOM_StartPlayback(MonoObject* self)
+{
+    if (Animator* animator = Receiver(self))
+        animator->StartPlayback();
+}
+void Animator_CUSTOM_StopPlayback(MonoObject* self)
+{
+    if (Animator* animator = Receiver(self))
+        animator->StopRecorder();
+}
+void Animator_CUSTOM_StopRecording(MonoObject* self)
+{
+    if (Animator* animator = Receiver(self))
+        animator->StopRecorder();
+}
+float Animator_Get_playbackTime(MonoObject* self)
+{
+    Animator* animator = Receiver(self);
+    return animator ? animator->GetPlaybackTime() : -1.0f;
+}
+void Animator_Set_playbackTime(MonoObject* self, float time)
+{
+    if (Animator* animator = Receiver(self))
+        animator->SetPlaybackTime(time);
+}
+
+#define KAVIO_ANIMATOR_CALLS(X)                                                                                        \
+    X("KavioEngine.Animator::StringToHash", Animator_CUSTOM_StringToHash)                                             \
+    X("KavioEngine.AnimationInfo::ClipInstanceToScriptingObject", AnimationInfo_CUSTOM_ClipInstanceToScriptingObject) \
+    X("KavioEngine.Animator::get_isOptimizable", Animator_Get_isOptimizable)                                          \
+    X("KavioEngine.Animator::get_isHuman", Animator_Get_isHuman)                                                      \
+    X("KavioEngine.Animator::get_hasRootMotion", Animator_Get_hasRootMotion)                                          \
+    X("KavioEngine.Animator::get_humanScale", Animator_Get_humanScale)                                                \
+    X("KavioEngine.Animator::get_deltaPosition", Animator_Get_deltaPosition)                                          \
+    X("KavioEngine.Animator::get_deltaRotation", Animator_Get_deltaRotation)                                          \
+    X("KavioEngine.Animator::get_applyRootMotion", Animator_Get_applyRootMotion)                                      \
+    X("KavioEngine.Animator::set_applyRootMotion", Animator_Set_applyRootMotion)                                      \
+    X("KavioEngine.Animator::get_updateMode", Animator_Get_updateMode)                                                \
+    X("KavioEngine.Animator::set_updateMode", Animator_Set_updateMode)                                                \
+    X("KavioEngine.Animator::get_hasTransformHierarchy", Animator_Get_hasTransformHierarchy)                          \
+    X("KavioEngine.Animator::get_speed", Animator_Get_speed)                                                          \
+    X("KavioEngine.Animator::set_speed", Animator_Set_speed)                                                          \
+    X("KavioEngine.Animator::get_cullingMode", Animator_Get_cullingMode)                                              \
+    X("KavioEngine.Animator::set_cullingMode", Animator_Set_cullingMode)                                              \
+    X("KavioEngine.Animator::get_logWarnings", Animator_Get_logWarnings)                                              \
+    X("KavioEngine.Animator::set_logWarnings", Animator_Set_logWarnings)                                              \
+    X("KavioEngine.Animator::get_fireEvents", Animator_Get_fireEvents)                                                \
+    X("KavioEngine.Animator::set_fireEvents", Animator_Set_fireEvents)                                                \
+    X("KavioEngine.Animator::get_isInManagerList", Animator_Get_isInManagerList)                                      \
+    X("KavioEngine.Animator::get_runtimeAnimatorController", Animator_Get_runtimeAnimatorController)                  \
+    X("KavioEngine.Animator::set_runtimeAnimatorController", Animator_Set_runtimeAnimatorController)                  \
+    X("KavioEngine.Animator::get_avatar", Animator_Get_avatar)                                                        \
+    X("KavioEngine.Animator::set_avatar", Animator_Set_avatar)                                                        \
+    X("KavioEngine.Animator::Rebind", Animator_CUSTOM_Rebind)                                                         \
+    X("KavioEngine.Animator::SetFloatString", Animator_CUSTOM_SetFloatString)                                         \
+    X("KavioEngine.Animator::SetFloatID", Animator_CUSTOM_SetFloatID)                                                 \
+    X("KavioEngine.Animator::GetFloatString", Animator_CUSTOM_GetFloatString)                                         \
+    X("KavioEngine.Animator::GetFloatID", Animator_CUSTOM_GetFloatID)                                                 \
+    X("KavioEngine.Animator::SetFloatStringDamp", Animator_CUSTOM_SetFloatStringDamp)                                 \
+    X("KavioEngine.Animator::SetFloatIDDamp", Animator_CUSTOM_SetFloatIDDamp)                                         \
+    X("KavioEngine.Animator::SetBoolString", Animator_CUSTOM_SetBoolString)                                           \
+    X("KavioEngine.Animator::SetBoolID", Animator_CUSTOM_SetBoolID)                                                   \
+    X("KavioEngine.Animator::GetBoolString", Animator_CUSTOM_GetBoolString)                                           \
+    X("KavioEngine.Animator::GetBoolID", Animator_CUSTOM_GetBoolID)                                                   \
+    X("KavioEngine.Animator::SetIntegerString", Animator_CUSTOM_SetIntegerString)                                     \
+    X("KavioEngine.Animator::SetIntegerID", Animator_CUSTOM_SetIntegerID)                                             \
+    X("KavioEngine.Animator::GetIntegerString", Animator_CUSTOM_GetIntegerString)                                     \
+    X("KavioEngine.Animator::GetIntegerID", Animator_CUSTOM_GetIntegerID)                                             \
+    X("KavioEngine.Animator::SetTriggerString", Animator_CUSTOM_SetTriggerString)                                     \
+    X("KavioEngine.Animator::SetTriggerID", Animator_CUSTOM_SetTriggerID)                                             \
+    X("KavioEngine.Animator::ResetTriggerString", Animator_CUSTOM_ResetTriggerString)                                 \
+    X("KavioEngine.Animator::ResetTriggerID", Animator_CUSTOM_ResetTriggerID)                                         \
+    X("KavioEngine.Animator::IsParameterControlledByCurveString", Animator_CUSTOM_IsParameterControlledByCurveString) \
+    X("KavioEngine.Animator::IsParameterControlledByCurveID", Animator_CUSTOM_IsParameterControlledByCurveID)         \
+    X("KavioEngine.Animator::get_layerCount", Animator_Get_layerCount)                                                \
+    X("KavioEngine.Animator::GetLayerName", Animator_CUSTOM_GetLayerName)                                             \
+    X("KavioEngine.Animator::GetLayerWeight", Animator_CUSTOM_GetLayerWeight)                                         \
+    X("KavioEngine.Animator::SetLayerWeight", Animator_CUSTOM_SetLayerWeight)                                         \
+    X("KavioEngine.Animator::IsInTransition", Animator_CUSTOM_IsInTransition)                                         \
+    X("KavioEngine.Animator::GetCurrentAnimatorStateInfo", Animator_CUSTOM_GetCurrentAnimatorStateInfo)               \
+    X("KavioEngine.Animator::GetNextAnimatorStateInfo", Animator_CUSTOM_GetNextAnimatorStateInfo)                     \
+    X("KavioEngine.Animator::GetAnimatorTransitionInfo", Animator_CUSTOM_GetAnimatorTransitionInfo)                   \
+    X("KavioEngine.Animator::GetCurrentAnimationClipState", Animator_CUSTOM_GetCurrentAnimationClipState)             \
+    X("KavioEngine.Animator::GetNextAnimationClipState", Animator_CUSTOM_GetNextAnimationClipState)                   \
+    X("KavioEngine.Animator::Play", Animator_CUSTOM_Play)                                                             \
+    X("KavioEngine.Animator::CrossFade", Animator_CUSTOM_CrossFade)                                                   \
+    X("KavioEngine.Animator::StartPlayback", Animator_CUSTOM_StartPlayback)                                           \
+    X("KavioEngine.Animator::StopPlayback", Animator_CUSTOM_StopPlayback)                                             \
+    X("KavioEngine.Animator::StopRecording", Animator_CUSTOM_StopRecording)                                           \
+    X("KavioEngine.Animator::get_playbackTime", Animator_Get_playbackTime)                                            \
+    X("KavioEngine.Animator::set_playbackTime", Animator_Set_playbackTime)
+
+#define KAVIO_ANIMATOR_CALL(name, function) name,
+const char* const kNames[] = {KAVIO_ANIMATOR_CALLS(KAVIO_ANIMATOR_CALL) nullptr};
+#undef KAVIO_ANIMATOR_CALL
+#define KAVIO_ANIMATOR_CALL(name, function) reinterpret_cast<const void*>(&function),
+const void* const kFunctions[] = {KAVIO_ANIMATOR_CALLS(KAVIO_ANIMATOR_CALL) nullptr};
+#undef KAVIO_ANIMATOR_CALL
+#undef KAVIO_ANIMATOR_CALLS
+
+static_assert(sizeof(kNames) / sizeof(kNames[0]) == sizeof(kFunctions) / sizeof(kFunctions[0]),
+              "each name pairs with one function");
+} // namespace KavioEngineAnimatorBindings
+
+void RegisterBindingUnit_KavioEngineAnimator()
+{
+    RegisterBindingUnit(KavioEngineAnimatorBindings::kNames, KavioEngineAnimatorBindings::kFunctions);
+}

@@ -1,0 +1,90 @@
+// Checks of the managed Animator: each answers "" when everything held, else
+// what went wrong; the small calls hand one managed call's answer back.
+using System;
+using KavioEngine;
+
+namespace AnimatorScriptingTests
+{
+    public static class Checks
+    {
+        public static int Hash(string name) { return Animator.StringToHash(name); }
+
+        // The controller's parameters: Speed (float), Count (int), Flag
+        // (bool), Go (trigger), all at their defaults.
+        public static string Parameters(Animator a)
+        {
+            a.SetInteger("Count", 3);
+            a.SetFloat("Count", 2.5f);
+            if (a.GetInteger("Count") != 3) return "SetFloat changed an int: " + a.GetInteger("Count");
+            if (a.GetFloat("Count") != 0.0f) return "GetFloat of an int answered " + a.GetFloat("Count");
+            a.SetInteger("Speed", 5);
+            if (a.GetFloat("Speed") != 0.0f) return "SetInteger changed a float";
+            a.SetFloat("Speed", 1.0f, 1.0f, 1.0f);
+            if (Math.Abs(a.GetFloat("Speed") - 0.5f) > 1e-6f) return "damp 1, delta 1: " + a.GetFloat("Speed");
+            a.SetFloat(Animator.StringToHash("Speed"), 1.0f, 1.0f, -1.0f);
+            if (Math.Abs(a.GetFloat("Speed") - 0.75f) > 1e-6f) return "damp 1, delta -1: " + a.GetFloat("Speed");
+            a.SetFloat("Speed", 2.0f, 0.0f, 1.0f);
+            if (a.GetFloat(Animator.StringToHash("Speed")) != 2.0f) return "damp 0 did not set at once";
+            a.SetBool("Go", true);
+            if (!a.GetBool("Go")) return "SetBool on a trigger did not set it";
+            a.ResetTrigger("Go");
+            if (a.GetBool("Go")) return "ResetTrigger did not clear it";
+            a.SetTrigger("Flag");
+            if (!a.GetBool(Animator.StringToHash("Flag"))) return "SetTrigger on a bool did not set it";
+            a.SetBool("Flag", false);
+            a.SetFloat("Nowhere", 1.0f);
+            if (a.GetFloat("Nowhere") != 0.0f) return "a missing parameter answered a value";
+            if (a.IsParameterControlledByCurve("Nowhere") || a.IsParameterControlledByCurve("Speed"))
+                return "a parameter is controlled by a curve";
+            a.StartPlayback();
+            a.SetFloat("Speed", 9.0f);
+            float during = a.GetFloat("Speed");
+            float time = a.playbackTime;
+            a.StopPlayback();
+            if (during != 2.0f) return "a write went through during playback";
+            if (a.playbackTime != -1.0f || time == -1.0f) return "playback time " + time + " then " + a.playbackTime;
+            a.SetFloat("Speed", 0.0f);
+            a.SetInteger("Count", 0);
+            return "";
+        }
+
+        public static string Unbound(Animator a)
+        {
+            if (a.GetFloat("Speed") != 0.0f || a.GetInteger("Count") != 0 || a.GetBool("Flag")) return "a value before binding";
+            if (a.layerCount != 0) return "layers before binding: " + a.layerCount;
+            if (a.GetLayerWeight(0) != 1.0f || a.GetLayerWeight(1) != 0.0f)
+                return "layer weights " + a.GetLayerWeight(0) + " " + a.GetLayerWeight(1);
+            if (a.GetCurrentAnimationClipState(0).Length != 0) return "clips without a controller";
+            AnimatorStateInfo info = a.GetCurrentAnimatorStateInfo(0);
+            if (info.nameHash != 0 || info.length != 0.0f) return "a state without a controller";
+            return "";
+        }
+
+        public static void SetTrigger(Animator a, string name) { a.SetTrigger(name); }
+        public static void Play(Animator a, int hash, int layer, float time) { a.Play(hash, layer, time); }
+        public static void CrossFade(Animator a, int hash, float duration, int layer, float time) { a.CrossFade(hash, duration, layer, time); }
+        public static bool InTransition(Animator a, int layer) { return a.IsInTransition(layer); }
+        public static string LayerName(Animator a, int layer) { return a.GetLayerName(layer); }
+
+        public static string State(Animator a, int layer, bool current)
+        {
+            AnimatorStateInfo s = current ? a.GetCurrentAnimatorStateInfo(layer) : a.GetNextAnimatorStateInfo(layer);
+            return s.nameHash + " " + s.pathHash + " " + s.normalizedTime.ToString("R") + " " + s.length.ToString("R") + " " + s.tagHash + " " + (s.loop ? 1 : 0);
+        }
+
+        public static string Transition(Animator a, int layer)
+        {
+            AnimatorTransitionInfo t = a.GetAnimatorTransitionInfo(layer);
+            return t.nameHash + " " + t.userNameHash + " " + t.normalizedTime.ToString("R");
+        }
+
+        public static string Clips(Animator a, int layer, bool current)
+        {
+            AnimationInfo[] infos = current ? a.GetCurrentAnimationClipState(layer) : a.GetNextAnimationClipState(layer);
+            string text = "";
+            foreach (AnimationInfo info in infos)
+                text += (text.Length > 0 ? "|" : "") + (info.clip != null ? info.clip.name : "null") + " " + info.weight.ToString("R");
+            return text;
+        }
+    }
+}

@@ -1,0 +1,434 @@
+// The managed Animator over the started player: exactly its calls are
+// declared in "KavioEngine.dll" and each is registered once; scripts set
+// and read parameters by name and by hash (failures change nothing and log
+// nothing); layer and state queries; Play and CrossFade with their errors;
+// a script's trigger starts a transition whose clip weights are 1 - b and b
+// for the blend b that the transition's duration and the frame time give,
+// and fires it once.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdarg>
+#include <limits>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Animation/RuntimeAnimatorController.h"
+#include "Runtime/Animator/Animator.h"
+#include "Runtime/Animator/Core/BlendTree.h"
+#include "Runtime/Animator/Core/CRC32OfString.h"
+#include "Runtime/Animator/Core/StateMachine.h"
+#include "Runtime/Core/GameObjects/GameObject.h"
+#include "Runtime/Core/GameObjects/GameObjectUtility.h"
+#include "Runtime/Core/GameObjects/ObjectDestruction.h"
+#include "Runtime/Core/GameObjects/Transform.h"
+#include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/Word.h"
+#include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/Mono/ScriptingWrappers.h"
+#include "Tools/ClipCompiler/ClipCompiler.h"
+#include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
+#include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
+#include "artifacts/StandalonePlayerGenerated/Tests/BindingTestHost.h"
+
+using namespace BindingTestHost;
+
+namespace
+{
+const char* const kChecks = "AnimatorScriptingTests.Checks";
+
+const char* const kCalls =
+    "Animator::StringToHash AnimationInfo::ClipInstanceToScriptingObject Animator::get_isOptimizable "
+    "Animator::get_isHuman Animator::get_hasRootMotion Animator::get_humanScale Animator::get_deltaPosition "
+    "Animator::get_deltaRotation Animator::get_applyRootMotion Animator::set_applyRootMotion "
+    "Animator::get_updateMode Animator::set_updateMode Animator::get_hasTransformHierarchy Animator::get_speed "
+    "Animator::set_speed Animator::get_cullingMode Animator::set_cullingMode Animator::get_logWarnings "
+    "Animator::set_logWarnings Animator::get_fireEvents Animator::set_fireEvents Animator::get_isInManagerList "
+    "Animator::get_runtimeAnimatorController Animator::set_runtimeAnimatorController Animator::get_avatar "
+    "Animator::set_avatar Animator::Rebind Animator::SetFloatString Animator::SetFloatID Animator::GetFloatString "
+    "Animator::GetFloatID Animator::SetFloatStringDamp Animator::SetFloatIDDamp Animator::SetBoolString "
+    "Animator::SetBoolID Animator::GetBoolString Animator::GetBoolID Animator::SetIntegerString "
+    "Animator::SetIntegerID Animator::GetIntegerString Animator::GetIntegerID Animator::SetTriggerString "
+    "Animator::SetTriggerID Animator::ResetTriggerString Animator::ResetTriggerID "
+    "Animator::IsParameterControlledByCurveString Animator::IsParameterControlledByCurveID Animator::get_layerCount "
+    "Animator::GetLayerName Animator::GetLayerWeight Animator::SetLayerWeight Animator::IsInTransition "
+    "Animator::GetCurrentAnimatorStateInfo Animator::GetNextAnimatorStateInfo Animator::GetAnimatorTransitionInfo "
+    "Animator::GetCurrentAnimationClipState Animator::GetNextAnimationClipState Animator::Play Animator::CrossFade "
+    "Animator::StartPlayback Animator::StopPlayback Animator::StopRecording Animator::get_playbackTime "
+    "Animator::set_playbackTime";
+
+void CountRegistered(const char* name, const void*, void* counts)
+{
+    ++(*static_cast<std::map<std::string, int>*>(counts))[name];
+}
+
+bool OfTheClasses(const std::string& name)
+{
+    return name.rfind("KavioEngine.Animator::", 0) == 0 || name.rfind("KavioEngine.AnimationInfo::", 0) == 0;
+}
+
+std::vector<std::string>& Errors()
+{
+    static std::vector<std::string> s_Errors;
+    return s_Errors;
+}
+
+bool RecordError(int logType, const char* format, va_list args)
+{
+    if (logType == kModeError || logType == 0)
+    {
+        std::string text = VFormat(format, args);
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        Errors().push_back(text);
+    }
+    return false;
+}
+
+void WatchErrors()
+{
+    static const bool s_Added = (AddLogListener(&RecordError), true);
+    (void)s_Added;
+    Errors().clear();
+}
+
+UInt32 Hash(const char* name)
+{
+    return CRC32OfString(name);
+}
+
+// "Part" from (from, 0, 0) to (to, 0, 0) in 1 s, linear, compiled, looping.
+AnimationClip* MakeClip(const char* name, float from, float to)
+{
+    AnimationClip* clip = static_cast<AnimationClip*>(
+        Object::Produce(ClassID::AnimationClip, 0, kMemBaseObject, kCreateObjectDefault));
+    clip->Reset();
+    clip->SetName(name);
+    clip->SetWrapMode(AnimationState::kWrapLoop);
+    Vector3Curve curve;
+    curve.path = "Part";
+    KeyframeTpl<Vector3f> start(0.0f, Vector3f(from, 0, 0)), stop(1.0f, Vector3f(to, 0, 0));
+    start.outSlope = stop.inSlope = Vector3f(to - from, 0, 0);
+    curve.curve.AddKey(start);
+    curve.curve.AddKey(stop);
+    clip->GetPositionCurves().push_back(curve);
+    clip->AwakeAfterLoad(AwakeFromLoadMode::kInstantiateOrCreate);
+    ClipCompilerSettings settings;
+    settings.loopTime = true;
+    std::string error;
+    EXPECT_TRUE(CompileAnimationClip(*clip, settings, error)) << error;
+    return clip;
+}
+
+TransitionConstant* OnTrigger(UInt32 destination, UInt32 trigger, float duration, UInt32 id, BlobAllocator& a)
+{
+    ConditionConstant* condition = NewBlobRecord<ConditionConstant>(a);
+    condition->m_ConditionMode = kConditionModeIf;
+    condition->m_EventID = trigger;
+    OffsetPtr<ConditionConstant>* conditions = NewBlobArray<OffsetPtr<ConditionConstant>>(a, 1);
+    conditions[0].Set(condition);
+    TransitionConstant* transition = NewBlobRecord<TransitionConstant>(a);
+    transition->m_ConditionConstantCount = 1;
+    transition->m_ConditionConstantArray.Set(conditions);
+    transition->m_DestinationState = destination;
+    transition->m_ID = id;
+    transition->m_UserID = id + 1;
+    transition->m_TransitionDuration = duration;
+    transition->m_Atomic = true;
+    return transition;
+}
+
+// Layer 0 (and, when asked, a synchronized layer 1 over the same machine):
+// "Idle" (Part at 0) and "Walk" (Part 0 to 1 in 1 s), each going to the
+// other on the trigger "Go" over half the state; parameters Speed (float),
+// Count (int), Flag (bool), Go (trigger).
+AnimatorController* MakeController(AnimationClip& idle, AnimationClip& walk, bool synchronizedLayer)
+{
+    AnimatorController* controller = static_cast<AnimatorController*>(
+        Object::Produce(ClassID::AnimatorController, 0, kMemBaseObject, kCreateObjectDefault));
+    controller->Reset();
+    BlobAllocator& a = controller->GetBlobAllocator();
+    const UInt32 sets = synchronizedLayer ? 2 : 1;
+    std::vector<StateConstant*> states;
+    const char* names[] = {"Idle", "Walk"};
+    AnimationClip* clips[] = {&idle, &walk};
+    for (int s = 0; s < 2; ++s)
+    {
+        const UInt32 clipID = Hash(clips[s]->GetName());
+        std::vector<BlendTreeConstant*> trees;
+        for (UInt32 m = 0; m < sets; ++m)
+            trees.push_back(CreateSingleClipBlendTree(clipID, a));
+        const std::string path = std::string("Base.") + names[s];
+        states.push_back(CreateStateConstant({OnTrigger(UInt32(1 - s), Hash("Go"), 0.5f, 40u + UInt32(s), a)}, trees,
+                                             Hash(names[s]), Hash(path.c_str()), Hash("Tagged"), 1.0f, 0.0f, false,
+                                             true, false, a));
+    }
+    ControllerConstant* constant = NewBlobRecord<ControllerConstant>(a);
+    OffsetPtr<LayerConstant>* layers = NewBlobArray<OffsetPtr<LayerConstant>>(a, sets);
+    OffsetPtr<StateMachineConstant>* machines = NewBlobArray<OffsetPtr<StateMachineConstant>>(a, 1);
+    machines[0].Set(CreateStateMachineConstant(states, {}, 0, sets, a));
+    for (UInt32 l = 0; l < sets; ++l)
+    {
+        LayerConstant* layer = NewBlobRecord<LayerConstant>(a);
+        layer->m_DefaultWeight = l == 0 ? 1.0f : 0.25f;
+        layer->m_StateMachineMotionSetIndex = l;
+        layer->m_Binding = Hash(l == 0 ? "Base" : "Synced");
+        layers[l].Set(layer);
+    }
+    constant->m_LayerCount = sets;
+    constant->m_LayerArray.Set(layers);
+    constant->m_StateMachineCount = 1;
+    constant->m_StateMachineArray.Set(machines);
+    const UInt32 types[] = {kFloatType, kInt32Type, kBoolType, kTriggerType};
+    ValueArrayConstant* values = CreateValueArrayConstant(types, 4, a);
+    const char* parameters[] = {"Speed", "Count", "Flag", "Go"};
+    for (int p = 0; p < 4; ++p)
+        values->m_ValueArray[p].m_ID = Hash(parameters[p]);
+    constant->m_Values.Set(values);
+    constant->m_DefaultValues.Set(CreateValueArray(*values, a));
+    controller->GetControllerMember() = constant;
+    controller->GetTOS()[Hash("Base")] = "Base";
+    controller->GetTOS()[Hash("Synced")] = "Synced";
+    controller->GetClipList() = {PPtr<AnimationClip>(&idle), PPtr<AnimationClip>(&walk)};
+    if (synchronizedLayer)
+    {
+        controller->GetClipList().push_back(PPtr<AnimationClip>(&idle));
+        controller->GetClipList().push_back(PPtr<AnimationClip>(&walk));
+    }
+    controller->AwakeAfterLoad(AwakeFromLoadMode::kDefault);
+    return controller;
+}
+
+struct Scene
+{
+    Kavio::GameObject* object = nullptr;
+    Animator* animator = nullptr;
+    MonoObject* wrapper = nullptr;
+};
+
+Scene MakeScene(const char* name, RuntimeAnimatorController* controller)
+{
+    Scene scene;
+    scene.object = MakeGameObject(name);
+    Kavio::GameObject* part = MakeGameObject("Part");
+    part->QueryTransform()->SetParent(scene.object->QueryTransform());
+    scene.animator = static_cast<Animator*>(AddComponent(*scene.object, int(ClassID::Animator)));
+    if (controller)
+        scene.animator->SetRuntimeAnimatorController(controller);
+    scene.wrapper = Scripting::ScriptingWrapperFor(scene.animator);
+    return scene;
+}
+
+std::string Text(const CallResult& result)
+{
+    EXPECT_TRUE(result.found) << result.exceptionType;
+    EXPECT_FALSE(result.Threw()) << result.exceptionType << ": " << result.exceptionMessage;
+    return result.text;
+}
+
+float PartX(const Scene& scene)
+{
+    return scene.object->QueryTransform()->GetChild(0).GetLocalPosition().x;
+}
+} // namespace
+
+TEST(AnimatorScriptingRegistration, EveryCallIsDeclaredAndRegisteredOnce)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    const CallResult walk = CallStatic("FrameTests.RegistrationWalk", "DeclaredInternalCalls");
+    ASSERT_FALSE(walk.Threw()) << walk.exceptionMessage;
+    MonoArray* array = reinterpret_cast<MonoArray*>(walk.object);
+    std::set<std::string> declared;
+    for (int i = 0; i < Scripting::GetArrayLength(array); ++i)
+        declared.insert(Scripting::ToStdString(reinterpret_cast<MonoString*>(Scripting::GetArrayElementRef(array, i))));
+    std::map<std::string, int> registered;
+    ForEachScriptingBinding(&CountRegistered, &registered);
+    std::set<std::string> expected;
+    std::istringstream list(kCalls);
+    for (std::string method; list >> method;)
+        expected.insert("KavioEngine." + method);
+    EXPECT_EQ(64u, expected.size());
+    for (const std::string& name : expected)
+    {
+        EXPECT_TRUE(declared.count(name)) << name << " is not declared";
+        EXPECT_EQ(1, registered[name]) << name;
+    }
+    for (const std::string& name : declared)
+        if (OfTheClasses(name))
+            EXPECT_TRUE(expected.count(name)) << name << " is declared but not a call of the classes";
+}
+
+TEST(AnimatorScriptingParameters, StringToHashIsTheCrc32OfTheUtf8Bytes)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    // Values of the standard reflected CRC-32 (the check value of
+    // "123456789" is 0xCBF43926).
+    EXPECT_EQ(0, CallStatic(kChecks, "Hash", {nullptr}).integer);
+    EXPECT_EQ(int(0xCBF43926u), CallStatic(kChecks, "Hash", {"123456789"}).integer);
+    EXPECT_EQ(-1171849743, CallStatic(kChecks, "Hash", {"L\xC3\xA4ufer"}).integer);
+    EXPECT_EQ(0, CallStatic(kChecks, "Hash", {""}).integer);
+}
+
+TEST(AnimatorScriptingParameters, StatusesOfTheNativeOperations)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    AnimatorController* controller = MakeController(*MakeClip("Idle", 0, 0), *MakeClip("Walk", 0, 1), false);
+    Scene unbound = MakeScene("Unbound", nullptr);
+    float f = 7.0f;
+    bool b = true;
+    SInt32 i = 7;
+    EXPECT_EQ(kAnimatorNotInitialized, unbound.animator->GetFloat(Hash("Speed"), f));
+    EXPECT_EQ(kAnimatorNotInitialized, unbound.animator->GetBool(Hash("Flag"), b));
+    EXPECT_EQ(kAnimatorNotInitialized, unbound.animator->GetInteger(Hash("Count"), i));
+    EXPECT_EQ(0.0f, f);
+    EXPECT_FALSE(b);
+    EXPECT_EQ(0, i);
+    EXPECT_EQ("", Text(CallStatic(kChecks, "Unbound", {unbound.wrapper})));
+
+    Scene scene = MakeScene("Statuses", controller);
+    Animator& a = *scene.animator;
+    ASSERT_TRUE(a.IsInitialized());
+    EXPECT_EQ(kParameterDone, a.SetInteger(Hash("Count"), 4));
+    EXPECT_EQ(kParameterTypeMismatch, a.SetFloat(Hash("Count"), 1.5f));
+    EXPECT_EQ(kParameterDone, a.GetInteger(Hash("Count"), i));
+    EXPECT_EQ(4, i);
+    EXPECT_EQ(kParameterDoesNotExist, a.SetFloat(Hash("Nowhere"), 1.0f));
+    EXPECT_EQ(kParameterDoesNotExist, a.IsParameterControlledByCurve(Hash("Nowhere")));
+    EXPECT_EQ(kParameterDone, a.SetTrigger(Hash("Go")));
+    EXPECT_EQ(kParameterDone, a.GetBool(Hash("Go"), b));
+    EXPECT_TRUE(b);
+    EXPECT_EQ(kParameterDone, a.ResetTrigger(Hash("Go")));
+
+    // A parameter driven by a clip curve refuses writes (4) but not reads.
+    ControllerBindingConstant& binding = *a.GetBindingSet().setBindings->m_Binding;
+    ASSERT_EQ(4u, binding.m_ParameterCount);
+    binding.m_ParameterDrivingBinding[0] = 0;
+    EXPECT_EQ(kParameterControlledByCurve, a.SetFloat(Hash("Speed"), 3.0f));
+    EXPECT_EQ(kParameterControlledByCurve, a.IsParameterControlledByCurve(Hash("Speed")));
+    EXPECT_EQ(kParameterDone, a.GetFloat(Hash("Speed"), f));
+    binding.m_ParameterDrivingBinding[0] = -1;
+    EXPECT_EQ(kParameterDone, a.IsParameterControlledByCurve(Hash("Speed")));
+
+    // Playback refuses writes (5) before anything else; so does recording
+    // at a negative speed.
+    a.StartPlayback();
+    EXPECT_EQ(kAnimatorInPlayback, a.SetFloat(Hash("Nowhere"), 1.0f));
+    EXPECT_EQ(kParameterDone, a.GetFloat(Hash("Speed"), f));
+    a.StopRecorder();
+    EXPECT_EQ("Parameter type 'Count' does not match.", Animator::ParameterStatusText(1, "Count"));
+    EXPECT_EQ("Parameter 'Hash 5' does not exist.", Animator::ParameterStatusText(2, "Hash 5"));
+    EXPECT_EQ("Parameter 'Speed' is controlled by a curve.", Animator::ParameterStatusText(4, "Speed"));
+    EXPECT_EQ("", Animator::ParameterStatusText(3, "Speed"));
+    EXPECT_EQ("", Animator::ParameterStatusText(5, "Speed"));
+
+    WatchErrors();
+    EXPECT_EQ("", Text(CallStatic(kChecks, "Parameters", {scene.wrapper})));
+    EXPECT_TRUE(Errors().empty()) << "parameter failures are silent: " << Errors()[0];
+    DestroyGameObjectHierarchy(*unbound.object);
+    DestroyGameObjectHierarchy(*scene.object);
+}
+
+TEST(AnimatorScriptingStates, PlayAndCrossFadeReportTheirErrorsAndLeaveTheLayerAlone)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    AnimatorController* controller = MakeController(*MakeClip("Idle", 0, 0), *MakeClip("Walk", 0, 1), true);
+    Scene scene = MakeScene("Errors", controller);
+    ASSERT_TRUE(scene.animator->IsInitialized());
+    RunFrames(1, 0.1);
+    EXPECT_EQ("Base", Text(CallStatic(kChecks, "LayerName", {scene.wrapper, 0})));
+    EXPECT_EQ("Synced", Text(CallStatic(kChecks, "LayerName", {scene.wrapper, 1})));
+    EXPECT_NEAR(0.25f, scene.animator->GetLayerWeight(1), 0.0f);
+    EXPECT_EQ(1.0f, scene.animator->GetLayerWeight(0));
+
+    WatchErrors();
+    CallStatic(kChecks, "Play", {scene.wrapper, int(Hash("Nowhere")), -1, 0.0f});
+    ASSERT_EQ(2u, Errors().size());
+    EXPECT_EQ("Animator.GotoState: State could not be found", Errors()[0]);
+    EXPECT_EQ("Invalid Layer Index", Errors()[1]);
+
+    Errors().clear();
+    CallStatic(kChecks, "CrossFade", {scene.wrapper, int(Hash("Walk")), 0.2f, 1, 0.0f});
+    ASSERT_EQ(1u, Errors().size());
+    EXPECT_EQ("Calling Animator.GotoState on Synchronize layer", Errors()[0]);
+
+    // The playing state at minus infinity: no request.
+    Errors().clear();
+    const float minusInfinity = -std::numeric_limits<float>::infinity();
+    CallStatic(kChecks, "Play", {scene.wrapper, int(Hash("Idle")), 0, minusInfinity});
+    EXPECT_TRUE(Errors().empty());
+    RunFrames(1, 0.1);
+    EXPECT_FALSE(scene.animator->IsInTransition(0));
+    EXPECT_EQ("0 0 0 0 0 0", Text(CallStatic(kChecks, "State", {scene.wrapper, 0, false})))
+        << "outside a transition the next state's record stays zeroed";
+    EXPECT_EQ("0 0 0", Text(CallStatic(kChecks, "Transition", {scene.wrapper, 0})));
+
+    // Another state at minus infinity starts it at time 0.
+    CallStatic(kChecks, "Play", {scene.wrapper, int(Hash("Base.Walk")), 0, minusInfinity});
+    RunFrames(1, 0.1);
+    const std::string walk = std::to_string(int(Hash("Walk"))) + " " + std::to_string(int(Hash("Base.Walk")));
+    EXPECT_EQ(walk, Text(CallStatic(kChecks, "State", {scene.wrapper, 0, true})).substr(0, walk.size()));
+    CallStatic(kChecks, "Play", {scene.wrapper, 0, 7, 0.0f});
+    EXPECT_EQ("Invalid Layer Index", Errors().back());
+    DestroyGameObjectHierarchy(*scene.object);
+}
+
+TEST(AnimatorScriptingStates, AScriptsTriggerFiresItsTransitionOnceWithClipWeightsOfTheBlend)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    AnimationClip* idle = MakeClip("Idle", 0, 0);
+    AnimationClip* walk = MakeClip("Walk", 0, 1);
+    Scene scene = MakeScene("Trigger", MakeController(*idle, *walk, false));
+    RunFrames(2, 0.1);
+    EXPECT_EQ("Idle 1", Text(CallStatic(kChecks, "Clips", {scene.wrapper, 0, true})));
+    EXPECT_EQ("", Text(CallStatic(kChecks, "Clips", {scene.wrapper, 0, false})));
+
+    CallStatic(kChecks, "SetTrigger", {scene.wrapper, "Go"});
+    RunFrames(1, 0.1);
+    ASSERT_TRUE(CallStatic(kChecks, "InTransition", {scene.wrapper, 0}).Bool());
+    // The blend after one frame: 0.1 s of a 1 s state over a transition of
+    // half the state, 0.2.
+    const float b = 0.1f / 1.0f / 0.5f;
+    AnimatorTransitionInfo transition;
+    ASSERT_TRUE(scene.animator->GetAnimatorTransitionInfo(0, transition));
+    EXPECT_EQ(40, transition.m_ID);
+    EXPECT_EQ(41, transition.m_UserID);
+    EXPECT_NEAR(b, transition.m_NormalizedTime, 1e-6f);
+    std::vector<AnimatorClipWeight> current, next;
+    ASSERT_TRUE(scene.animator->GetAnimationClipState(0, true, current));
+    ASSERT_TRUE(scene.animator->GetAnimationClipState(0, false, next));
+    ASSERT_EQ(1u, current.size());
+    ASSERT_EQ(1u, next.size());
+    EXPECT_EQ(idle, current[0].clip);
+    EXPECT_EQ(walk, next[0].clip);
+    EXPECT_NEAR(1.0f - b, current[0].weight, 1e-6f);
+    EXPECT_NEAR(b, next[0].weight, 1e-6f);
+    AnimatorStateInfo nextState;
+    ASSERT_TRUE(scene.animator->GetAnimatorStateInfo(0, false, nextState));
+    EXPECT_EQ(int(Hash("Walk")), nextState.m_NameID);
+    EXPECT_EQ(int(Hash("Tagged")), nextState.m_TagID);
+    EXPECT_EQ(1, nextState.m_Loop);
+    EXPECT_NEAR(1.0f, nextState.m_Length, 1e-6f);
+
+    // Four more frames complete it (5 x 0.2); the trigger is spent, so the
+    // way back on the same trigger is never taken.
+    RunFrames(4, 0.1);
+    EXPECT_FALSE(scene.animator->IsInTransition(0));
+    bool go = true;
+    EXPECT_EQ(kParameterDone, scene.animator->GetBool(Hash("Go"), go));
+    EXPECT_FALSE(go);
+    RunFrames(5, 0.1);
+    EXPECT_FALSE(scene.animator->IsInTransition(0));
+    AnimatorStateInfo playing;
+    ASSERT_TRUE(scene.animator->GetAnimatorStateInfo(0, true, playing));
+    EXPECT_EQ(int(Hash("Walk")), playing.m_NameID);
+    // Walk alone plays: Part is at Walk's time in its 1 s lap.
+    const float lap = playing.m_NormalizedTime - std::floor(playing.m_NormalizedTime);
+    EXPECT_NEAR(lap, PartX(scene), 1e-4f);
+    DestroyGameObjectHierarchy(*scene.object);
+}
