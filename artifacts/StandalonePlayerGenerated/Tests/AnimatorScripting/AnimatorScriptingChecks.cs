@@ -88,3 +88,42 @@ namespace AnimatorScriptingTests
         }
     }
 }
+
+namespace AnimatorScriptingTests
+{
+    // Drives the written game's Hero through its animator and plays the
+    // Door's legacy clip: at its third frame it sets Speed (Idle goes to
+    // Walk) and plays "Swing"; at its thirteenth it clears Speed and sets
+    // the trigger Stop (Walk goes back to Idle). Walk's clip calls Step.
+    public class Driver : MonoBehaviour
+    {
+        public static System.Collections.Generic.List<string> lines = new System.Collections.Generic.List<string>();
+        public static int frame;
+        Animator animator;
+
+        void Start() { animator = GetComponent<Animator>(); frame = 0; }
+
+        void Update()
+        {
+            ++frame;
+            if (frame == 3)
+            {
+                animator.SetFloat("Speed", 1.0f);
+                Animation door = GameObject.Find("Door").GetComponent<Animation>();
+                door.Play("Swing", PlayMode.StopSameLayer);
+                lines.Add("speed " + frame);
+            }
+            else if (frame == 13)
+            {
+                animator.SetFloat(Animator.StringToHash("Speed"), 0.0f);
+                animator.SetTrigger("Stop");
+                lines.Add("stop " + frame);
+            }
+        }
+
+        void Step(int i) { lines.Add("step " + i + " at " + frame); }
+
+        public static int Frame() { return frame; }
+        public static string Lines() { return string.Join("|", lines.ToArray()); }
+    }
+}

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <limits>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Animation/AnimationBinder.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
@@ -33,6 +35,8 @@
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/ScriptingWrappers.h"
 #include "Tools/ClipCompiler/ClipCompiler.h"
+#include "Tools/DataFolderWriter/DataFolderWriter.h"
+#include "Tools/DataFolderWriter/GameDescription.h"
 #include "artifacts/StandalonePlayerGenerated/BindingFrame.h"
 #include "artifacts/StandalonePlayerGenerated/BindingUnits.h"
 #include "artifacts/StandalonePlayerGenerated/Tests/BindingTestHost.h"
@@ -230,6 +234,80 @@ std::string Text(const CallResult& result)
     EXPECT_TRUE(result.found) << result.exceptionType;
     EXPECT_FALSE(result.Threw()) << result.exceptionType << ": " << result.exceptionMessage;
     return result.text;
+}
+
+// The written game: a Door on a legacy clip and a Hero on an animator,
+// both driven by the Driver script (AnimatorScriptingChecks.cs).
+// - "Swing" (1 s, clamped) lifts the Door from y 0 to 2.
+// - "Still" holds Body at x 0; "Stride" (1 s, looping) moves it from 0 to 1
+//   and calls Step(1) at 0.25 and Step(2) at 0.55.
+// - Idle goes to Walk when Speed is above 0.5, Walk to Idle on the trigger
+//   Stop, both at once (duration 0).
+const char kGame[] =
+    "scene mainData shared sharedassets0.assets\n"
+    "asset AnimationClip Swing wrap clampforever\n"
+    "  curve position . 0 0 0 0  1 0 2 0\n"
+    "asset AnimationClip Still compiled loop\n"
+    "  curve position Body 0 0 0 0  1 0 0 0\n"
+    "asset AnimationClip Stride compiled loop\n"
+    "  curve position Body 0 0 0 0  1 1 0 0\n"
+    "  event 0.25 Step int 1\n"
+    "  event 0.55 Step int 2\n"
+    "asset AnimatorController Steps\n"
+    "  parameter Speed float 0\n"
+    "  parameter Stop trigger\n"
+    "  layer Base\n"
+    "  state Idle loop clip Still\n"
+    "  state Walk loop clip Stride\n"
+    "  transition Idle Walk greater Speed 0.5 duration 0\n"
+    "  transition Walk Idle if Stop duration 0\n"
+    "object Door position 0 0 3\n"
+    "  animation Swing\n"
+    "object Hero\n"
+    "  animator Steps\n"
+    "object Body parent Hero\n";
+
+std::string& GameError()
+{
+    static std::string s_Error;
+    return s_Error;
+}
+
+// The game's objects and assets join the host's first scene (whose shared
+// assets it must not have yet: the objects name them by index).
+void AddGame(DataFolderDescription& description)
+{
+    DataFolderDescription game = DefaultDataFolderDescription();
+    game.scenes.clear();
+    game.resources.clear();
+    if (!ReadGameDescription(kGame, ".", game, GameError()))
+        return;
+    SceneDescription& scene = description.scenes[0];
+    if (!scene.sharedAssets.empty())
+    {
+        GameError() = "the host's scene has shared assets already";
+        return;
+    }
+    scene.sharedAssetsPath = "sharedassets0.assets";
+    scene.sharedAssets = game.scenes[0].sharedAssets;
+    const int offset = int(scene.gameObjects.size());
+    for (GameObjectDescription object : game.scenes[0].gameObjects)
+    {
+        if (object.parent >= 0)
+            object.parent += offset;
+        scene.gameObjects.push_back(object);
+    }
+}
+const bool s_AddsGame = (SetDataFolderAddition(&AddGame), true);
+
+Kavio::GameObject* SceneObject(const char* name)
+{
+    std::vector<Object*> objects;
+    Object::FindObjectsOfType(int(ClassID::GameObject), &objects, false);
+    for (Object* object : objects)
+        if (std::string(object->GetName()) == name)
+            return static_cast<Kavio::GameObject*>(object);
+    return nullptr;
 }
 
 float PartX(const Scene& scene)
@@ -431,4 +509,42 @@ TEST(AnimatorScriptingStates, AScriptsTriggerFiresItsTransitionOnceWithClipWeigh
     const float lap = playing.m_NormalizedTime - std::floor(playing.m_NormalizedTime);
     EXPECT_NEAR(lap, PartX(scene), 1e-4f);
     DestroyGameObjectHierarchy(*scene.object);
+}
+
+TEST(AnimatorScriptingGame, AScriptDrivesTheWrittenAnimatorAndDoorFrameByFrame)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    ASSERT_EQ("", GameError());
+    Kavio::GameObject* door = SceneObject("Door");
+    Kavio::GameObject* hero = SceneObject("Hero");
+    Kavio::GameObject* body = SceneObject("Body");
+    ASSERT_TRUE(door && hero && body);
+    ASSERT_NE(nullptr, hero->QueryComponent<Animator>());
+    // The host's start-up makes no curve binder for legacy clips; the
+    // engine's does.
+    const bool ownBinder = !GetAnimationBinder();
+    if (ownBinder)
+        CreateAnimationBinder();
+    ASSERT_NE(nullptr, AddScript(*hero, "AnimatorScriptingTests.Driver"));
+    // Frame n of the script (its n-th Update, which the animators follow in
+    // the same frame): from frame 3 on Walk plays from time 0, so Body's x
+    // is 0.1 (n - 3) until frame 13 takes it back to Idle (x 0); the Door's
+    // clip, played at frame 3, is at 0.1 (n - 3) s, y twice that, clamped
+    // at 2.
+    EXPECT_NEAR(3.0f, door->QueryTransform()->GetLocalPosition().z, 1e-6f);
+    for (int step = 0; step < 16; ++step)
+    {
+        RunFrames(1, 0.1);
+        const int n = CallStatic("AnimatorScriptingTests.Driver", "Frame").Int();
+        const float walk = n >= 3 && n < 13 ? 0.1f * float(n - 3) : 0.0f;
+        const float lift = n >= 3 ? std::min(2.0f, 0.2f * float(n - 3)) : 0.0f;
+        EXPECT_NEAR(walk, body->QueryTransform()->GetLocalPosition().x, 1e-4f) << "frame " << n;
+        EXPECT_NEAR(lift, door->QueryTransform()->GetLocalPosition().y, 1e-4f) << "frame " << n;
+        // The clip's keys hold z at 0: the Door leaves its written z of 3.
+        EXPECT_NEAR(n >= 3 ? 0.0f : 3.0f, door->QueryTransform()->GetLocalPosition().z, 1e-6f) << "frame " << n;
+    }
+    // Walk's time passes 0.25 at frame 6 and 0.55 at frame 9.
+    EXPECT_EQ("speed 3|step 1 at 6|step 2 at 9|stop 13", CallStatic("AnimatorScriptingTests.Driver", "Lines").text);
+    if (ownBinder)
+        DestroyAnimationBinder();
 }
