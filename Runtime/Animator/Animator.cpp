@@ -373,6 +373,10 @@ void Animator::ClearBindings()
 {
     InvokeEvent(kAnimatorClearEvent);
     ClearBindingSet(m_Bindings, m_Allocator);
+    // A match belongs to the memory it was set up in.
+    m_MatchStartTime = -1.0f;
+    m_MatchStateID = 0xFFFFFFFFu;
+    m_MatchComplete = false;
     m_ControllerUser.Detach();
     m_AvatarUser.Detach();
     ResetSamplingContext();

@@ -26,10 +26,12 @@
 #include "Runtime/Animator/AnimatorBindings.h"
 #include "Runtime/Animator/ControllerEvaluation.h"
 #include "Runtime/Animator/Core/BlobAllocators.h"
+#include "Runtime/Animator/Core/HumanPose.h"
 #include "Runtime/Animator/Core/Xform.h"
 #include "Runtime/Core/GameObjects/Behaviour.h"
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math/Vector4.h"
 #include "Runtime/Core/Objects/BackReferenceList.h"
 #include "Runtime/Core/Objects/PPtr.h"
 
@@ -46,6 +48,17 @@ struct AnimatorEvaluationState
     float m_DeltaTime = 0.0f; // the frame time of the next evaluation (speed applied)
     bool m_FirstEval = true;
     bool m_SkeletonPoseOutputReady = false;
+    // The blended human pose the IK pass works on: scripts set its goals,
+    // look-at and body between the evaluation and the IK job.
+    HumanPose m_HumanPose;
+    // What the next evaluation reads of the scripts' settings.
+    SInt32 m_TargetIndex = -1; // the body part whose xform the evaluation reports
+    float m_TargetTime = 1.0f; // normalized
+    float m_FeetPivotActive = 1.0f;
+    float m_PivotWeight = 0.5f;
+    float m_GravityWeight = 0.0f;
+    bool m_StabilizeFeet = false;
+    bool m_LayersAffectMassCenter = false;
     bool m_IKPending = false;
     bool m_WritePending = false;
 };
@@ -67,6 +80,13 @@ struct AnimatorBindingSet
     AvatarBindings* avatarBindings = nullptr;
     ValueArray* outputValues = nullptr;
     std::vector<GotoStateInfo> gotoStateInfos; // one per layer
+};
+
+// The weights of a target match: per axis of the position, and the rotation.
+struct MatchTargetWeightMask
+{
+    Vector3f positionXYZWeight = Vector3f(1.0f, 1.0f, 1.0f);
+    float rotationWeight = 1.0f;
 };
 
 // What scripts read of a layer's state (the managed record, field by field).
@@ -233,6 +253,52 @@ public:
     // first unsynchronized layer that has it).
     void GotoState(int layer, UInt32 stateID, float normalizedTime, float transitionDuration, float transitionTime);
 
+    // The body: the root and (humanoid) the body xform, the IK goals (0 left
+    // foot, 1 right foot, 2 left hand, 3 right hand), the look-at, the feet
+    // pivot, and target matching (targets 0 root, 1 body, 2-5 the goals).
+    Vector3f GetRootPosition() const;
+    void SetRootPosition(const Vector3f& position);
+    Quaternionf GetRootRotation() const;
+    void SetRootRotation(const Quaternionf& rotation);
+    Vector3f GetBodyPosition() const;
+    void SetBodyPosition(const Vector3f& position);
+    Quaternionf GetBodyRotation() const;
+    void SetBodyRotation(const Quaternionf& rotation);
+    Vector3f GetIKPosition(int goal) const;
+    void SetIKPosition(int goal, const Vector3f& position);
+    Quaternionf GetIKRotation(int goal) const;
+    void SetIKRotation(int goal, const Quaternionf& rotation);
+    float GetIKPositionWeight(int goal) const;
+    void SetIKPositionWeight(int goal, float weight);
+    float GetIKRotationWeight(int goal) const;
+    void SetIKRotationWeight(int goal, float weight);
+    void SetLookAtPosition(const Vector3f& position);
+    void SetLookAtClampWeight(float weight);
+    void SetLookAtBodyWeight(float weight);
+    void SetLookAtHeadWeight(float weight);
+    void SetLookAtEyesWeight(float weight);
+    // The stored look-at weights: clamp, body, head, eyes (zero unbound).
+    Vector4f GetLookAtWeight() const;
+    float GetGravityWeight() const;
+    float GetPivotWeight() const;
+    const Vector3f& GetPivotPosition() const { return m_PivotPosition; }
+    float GetFeetPivotActive() const;
+    void SetFeetPivotActive(float active);
+    bool GetStabilizeFeet() const;
+    void SetStabilizeFeet(bool stabilize);
+    bool GetLayersAffectMassCenter() const;
+    void SetLayersAffectMassCenter(bool affect);
+    void SetTarget(int target, float normalizedTime);
+    const Vector3f& GetTargetPosition() const { return m_TargetPosition; }
+    Quaternionf GetTargetRotation() const;
+    void MatchTarget(const Vector3f& position, const Quaternionf& rotation, int target,
+                     const MatchTargetWeightMask& mask, float startNormalizedTime, float targetNormalizedTime);
+    void InterruptMatchTarget(bool complete);
+    bool IsMatchingTarget() const { return m_MatchStartTime >= 0.0f; }
+    // The match's start and target normalized times (tests); -1 when none runs.
+    float GetMatchStartTime() const { return m_MatchStartTime; }
+    float GetMatchTargetTime() const;
+
     // Culling.
     bool IsVisible() const { return m_Visible; }
     void RefreshCulling();
@@ -303,6 +369,15 @@ private:
     Quaternionf m_DeltaRotation;
     float m_Speed = 1.0f;
     int m_RecorderMode = 0;
+    Vector3f m_PivotPosition = Vector3f::zero;
+    Vector3f m_TargetPosition = Vector3f::zero;
+    Quaternionf m_TargetRotation;
+    float m_MatchStartTime = -1.0f;
+    UInt32 m_MatchStateID = 0xFFFFFFFFu;
+    Vector3f m_MatchPosition = Vector3f::zero;
+    Quaternionf m_MatchRotation;
+    MatchTargetWeightMask m_MatchWeightMask;
+    bool m_MatchComplete = false;
     float m_PlaybackTime = 0.0f;
     bool m_LogWarnings = true;
     bool m_FireEvents = true;

@@ -368,3 +368,301 @@ void Animator::GotoState(int layer, UInt32 stateID, float normalizedTime, float 
     request.m_TransitionDuration = transitionDuration;
     request.m_TransitionTime = transitionTime;
 }
+
+// ---- The body: root, body, goals, look-at, feet, target matching ------------
+
+#include "Runtime/Animator/Core/HumanIK.h"
+#include "Runtime/Animator/Core/QuaternionMath.h"
+
+namespace
+{
+float4 AsFloat4(const Vector3f& v)
+{
+    return float4(v.x, v.y, v.z, 0.0f);
+}
+float4 AsFloat4(const Quaternionf& q)
+{
+    return float4(q.x, q.y, q.z, q.w);
+}
+Vector3f AsVector3(const float4& v)
+{
+    return Vector3f(v.x, v.y, v.z);
+}
+Quaternionf AsQuaternion(const float4& q)
+{
+    return Quaternionf(q.x, q.y, q.z, q.w);
+}
+
+bool ValidGoal(int goal)
+{
+    if (goal >= 0 && goal < kHumanGoalCount)
+        return true;
+    ErrorString("Invalid Goal Index");
+    return false;
+}
+} // namespace
+
+Vector3f Animator::GetRootPosition() const
+{
+    return m_Bindings.state ? AsVector3(m_Bindings.state->m_AvatarX.t) : Vector3f::zero;
+}
+
+void Animator::SetRootPosition(const Vector3f& position)
+{
+    if (m_Bindings.state)
+        m_Bindings.state->m_AvatarX.t = AsFloat4(position);
+}
+
+Quaternionf Animator::GetRootRotation() const
+{
+    return m_Bindings.state ? AsQuaternion(QuatNormalize(m_Bindings.state->m_AvatarX.q)) : Quaternionf();
+}
+
+void Animator::SetRootRotation(const Quaternionf& rotation)
+{
+    if (m_Bindings.state)
+        m_Bindings.state->m_AvatarX.q = AsFloat4(rotation);
+}
+
+Vector3f Animator::GetBodyPosition() const
+{
+    return m_Bindings.state && IsHuman() ? AsVector3(m_Bindings.state->m_HumanPose.m_RootX.t) : Vector3f::zero;
+}
+
+void Animator::SetBodyPosition(const Vector3f& position)
+{
+    if (m_Bindings.state && IsHuman())
+        m_Bindings.state->m_HumanPose.m_RootX.t = AsFloat4(position);
+}
+
+Quaternionf Animator::GetBodyRotation() const
+{
+    return m_Bindings.state && IsHuman() ? AsQuaternion(QuatNormalize(m_Bindings.state->m_HumanPose.m_RootX.q))
+                                         : Quaternionf();
+}
+
+void Animator::SetBodyRotation(const Quaternionf& rotation)
+{
+    if (m_Bindings.state && IsHuman())
+        m_Bindings.state->m_HumanPose.m_RootX.q = AsFloat4(rotation);
+}
+
+Vector3f Animator::GetIKPosition(int goal) const
+{
+    if (!ValidGoal(goal) || !m_Bindings.state)
+        return Vector3f::zero;
+    return AsVector3(m_Bindings.state->m_HumanPose.m_GoalArray[goal].m_X.t);
+}
+
+void Animator::SetIKPosition(int goal, const Vector3f& position)
+{
+    if (ValidGoal(goal) && m_Bindings.state)
+        m_Bindings.state->m_HumanPose.m_GoalArray[goal].m_X.t = AsFloat4(position);
+}
+
+// Scripts see a goal's rotation in the frame of the goal's own axes.
+Quaternionf Animator::GetIKRotation(int goal) const
+{
+    if (!ValidGoal(goal) || !m_Bindings.state)
+        return Quaternionf();
+    return AsQuaternion(QuatNormalize(QuatMul(m_Bindings.state->m_HumanPose.m_GoalArray[goal].m_X.q, GoalAxes(goal))));
+}
+
+void Animator::SetIKRotation(int goal, const Quaternionf& rotation)
+{
+    if (ValidGoal(goal) && m_Bindings.state)
+        m_Bindings.state->m_HumanPose.m_GoalArray[goal].m_X.q =
+            QuatNormalize(QuatMul(AsFloat4(rotation), QuatConjugate(GoalAxes(goal))));
+}
+
+float Animator::GetIKPositionWeight(int goal) const
+{
+    return ValidGoal(goal) && m_Bindings.state ? m_Bindings.state->m_HumanPose.m_GoalArray[goal].m_WeightT : 0.0f;
+}
+
+void Animator::SetIKPositionWeight(int goal, float weight)
+{
+    if (ValidGoal(goal) && m_Bindings.state)
+        m_Bindings.state->m_HumanPose.m_GoalArray[goal].m_WeightT = weight;
+}
+
+float Animator::GetIKRotationWeight(int goal) const
+{
+    return ValidGoal(goal) && m_Bindings.state ? m_Bindings.state->m_HumanPose.m_GoalArray[goal].m_WeightR : 0.0f;
+}
+
+void Animator::SetIKRotationWeight(int goal, float weight)
+{
+    if (ValidGoal(goal) && m_Bindings.state)
+        m_Bindings.state->m_HumanPose.m_GoalArray[goal].m_WeightR = weight;
+}
+
+void Animator::SetLookAtPosition(const Vector3f& position)
+{
+    if (m_Bindings.state)
+        m_Bindings.state->m_HumanPose.m_LookAtPosition = AsFloat4(position);
+}
+
+void Animator::SetLookAtClampWeight(float weight)
+{
+    if (m_Bindings.state)
+        m_Bindings.state->m_HumanPose.m_LookAtWeight.x = weight;
+}
+
+void Animator::SetLookAtBodyWeight(float weight)
+{
+    if (m_Bindings.state)
+        m_Bindings.state->m_HumanPose.m_LookAtWeight.y = weight;
+}
+
+void Animator::SetLookAtHeadWeight(float weight)
+{
+    if (m_Bindings.state)
+        m_Bindings.state->m_HumanPose.m_LookAtWeight.z = weight;
+}
+
+void Animator::SetLookAtEyesWeight(float weight)
+{
+    if (m_Bindings.state)
+        m_Bindings.state->m_HumanPose.m_LookAtWeight.w = weight;
+}
+
+Vector4f Animator::GetLookAtWeight() const
+{
+    if (!m_Bindings.state)
+        return Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+    const float4& w = m_Bindings.state->m_HumanPose.m_LookAtWeight;
+    return Vector4f(w.x, w.y, w.z, w.w);
+}
+
+float Animator::GetGravityWeight() const
+{
+    return m_Bindings.state ? m_Bindings.state->m_GravityWeight : 0.0f;
+}
+
+float Animator::GetPivotWeight() const
+{
+    return m_Bindings.state ? m_Bindings.state->m_PivotWeight : 0.0f;
+}
+
+float Animator::GetFeetPivotActive() const
+{
+    return m_Bindings.state ? m_Bindings.state->m_FeetPivotActive : 0.0f;
+}
+
+void Animator::SetFeetPivotActive(float active)
+{
+    if (m_Bindings.state)
+        m_Bindings.state->m_FeetPivotActive = active;
+}
+
+bool Animator::GetStabilizeFeet() const
+{
+    return m_Bindings.state && m_Bindings.state->m_StabilizeFeet;
+}
+
+void Animator::SetStabilizeFeet(bool stabilize)
+{
+    if (m_Bindings.state)
+        m_Bindings.state->m_StabilizeFeet = stabilize;
+}
+
+bool Animator::GetLayersAffectMassCenter() const
+{
+    return m_Bindings.state && m_Bindings.state->m_LayersAffectMassCenter;
+}
+
+void Animator::SetLayersAffectMassCenter(bool affect)
+{
+    if (m_Bindings.state)
+        m_Bindings.state->m_LayersAffectMassCenter = affect;
+}
+
+void Animator::SetTarget(int target, float normalizedTime)
+{
+    if (target < 0 || target > 5)
+    {
+        ErrorString("Invalid Target Index");
+        return;
+    }
+    if (!IsInitialized())
+        return;
+    if (IsMatchingTarget())
+    {
+        ErrorString("Calling Animator::SetTarget while already Matching Target does not have any effect");
+        return;
+    }
+    m_Bindings.state->m_TargetIndex = target;
+    m_Bindings.state->m_TargetTime = normalizedTime;
+}
+
+Quaternionf Animator::GetTargetRotation() const
+{
+    const int target = m_Bindings.state ? m_Bindings.state->m_TargetIndex : -1;
+    if (target < 2 || target > 5)
+        return m_TargetRotation;
+    return QuaternionMultiply(m_TargetRotation, AsQuaternion(QuatNormalize(GoalAxes(target - 2))));
+}
+
+float Animator::GetMatchTargetTime() const
+{
+    return IsMatchingTarget() && m_Bindings.state ? m_Bindings.state->m_TargetTime : -1.0f;
+}
+
+void Animator::MatchTarget(const Vector3f& position, const Quaternionf& rotation, int target,
+                           const MatchTargetWeightMask& mask, float startNormalizedTime, float targetNormalizedTime)
+{
+    if (target < 0 || target > 5)
+    {
+        ErrorString("Invalid Target Index");
+        return;
+    }
+    if (IsMatchingTarget() || !IsInitialized() || GetLayerCount() == 0 || IsInTransition(0))
+        return;
+    AnimatorStateInfo current;
+    if (!GetAnimatorStateInfo(0, true, current))
+        return;
+    // The window in loops of the playing state: this loop's when the start
+    // is still ahead, from now when inside it, else the next loop's.
+    const float t = current.m_NormalizedTime;
+    const float whole = std::floor(t);
+    const float fraction = t - whole;
+    float start, end;
+    if (startNormalizedTime >= fraction)
+    {
+        start = whole + startNormalizedTime;
+        end = whole + targetNormalizedTime;
+    }
+    else if (fraction < targetNormalizedTime)
+    {
+        start = t;
+        end = whole + targetNormalizedTime;
+    }
+    else
+    {
+        start = whole + 1.0f + startNormalizedTime;
+        end = whole + 1.0f + targetNormalizedTime;
+    }
+    if (current.m_Loop == 0 && targetNormalizedTime < start)
+        return;
+    m_MatchWeightMask = mask;
+    m_MatchStateID = UInt32(current.m_NameID);
+    m_MatchStartTime = start;
+    m_MatchPosition = position;
+    const float lengthSquared =
+        rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z + rotation.w * rotation.w;
+    m_MatchRotation = lengthSquared > 0.0f ? rotation : Quaternionf();
+    m_Bindings.state->m_TargetIndex = target;
+    m_Bindings.state->m_TargetTime = end < start ? end + 1.0f : end;
+}
+
+void Animator::InterruptMatchTarget(bool complete)
+{
+    if (complete)
+        m_MatchComplete = true;
+    else
+    {
+        m_MatchStartTime = -1.0f;
+        m_MatchStateID = 0xFFFFFFFFu;
+    }
+}

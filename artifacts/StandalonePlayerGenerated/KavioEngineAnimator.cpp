@@ -419,6 +419,177 @@ void Animator_Set_playbackTime(MonoObject* self, float time)
         animator->SetPlaybackTime(time);
 }
 
+
+// ---- The body ------------------------------------------------------------------
+
+struct ManagedMatchTargetWeightMask
+{
+    Vector3f m_PositionXYZWeight;
+    float m_RotationWeight;
+};
+static_assert(sizeof(ManagedMatchTargetWeightMask) == 16, "a Vector3 and a float");
+
+#define KAVIO_ANIMATOR_VALUE_ACCESS(Name, Type, Getter, Setter)                                                        \
+    void Animator_INTERNAL_get_##Name(MonoObject* self, Type* value)                                                   \
+    {                                                                                                                  \
+        Animator* animator = Receiver(self);                                                                           \
+        if (animator && value)                                                                                         \
+            *value = animator->Getter();                                                                               \
+    }                                                                                                                  \
+    void Animator_INTERNAL_set_##Name(MonoObject* self, const Type* value)                                             \
+    {                                                                                                                  \
+        Animator* animator = Receiver(self);                                                                           \
+        if (animator && value)                                                                                         \
+            animator->Setter(*value);                                                                                  \
+    }
+KAVIO_ANIMATOR_VALUE_ACCESS(rootPosition, Vector3f, GetRootPosition, SetRootPosition)
+KAVIO_ANIMATOR_VALUE_ACCESS(rootRotation, Quaternionf, GetRootRotation, SetRootRotation)
+KAVIO_ANIMATOR_VALUE_ACCESS(bodyPosition, Vector3f, GetBodyPosition, SetBodyPosition)
+KAVIO_ANIMATOR_VALUE_ACCESS(bodyRotation, Quaternionf, GetBodyRotation, SetBodyRotation)
+#undef KAVIO_ANIMATOR_VALUE_ACCESS
+
+Vector3f Animator_CUSTOM_GetIKPosition(MonoObject* self, int goal)
+{
+    Animator* animator = Receiver(self);
+    return animator ? animator->GetIKPosition(goal) : Vector3f::zero;
+}
+void Animator_CUSTOM_INTERNAL_CALL_SetIKPosition(MonoObject* self, int goal, const Vector3f* position)
+{
+    Animator* animator = Receiver(self);
+    if (animator && position)
+        animator->SetIKPosition(goal, *position);
+}
+Quaternionf Animator_CUSTOM_GetIKRotation(MonoObject* self, int goal)
+{
+    Animator* animator = Receiver(self);
+    return animator ? animator->GetIKRotation(goal) : Quaternionf();
+}
+void Animator_CUSTOM_INTERNAL_CALL_SetIKRotation(MonoObject* self, int goal, const Quaternionf* rotation)
+{
+    Animator* animator = Receiver(self);
+    if (animator && rotation)
+        animator->SetIKRotation(goal, *rotation);
+}
+float Animator_CUSTOM_GetIKPositionWeight(MonoObject* self, int goal)
+{
+    Animator* animator = Receiver(self);
+    return animator ? animator->GetIKPositionWeight(goal) : 0.0f;
+}
+void Animator_CUSTOM_SetIKPositionWeight(MonoObject* self, int goal, float weight)
+{
+    if (Animator* animator = Receiver(self))
+        animator->SetIKPositionWeight(goal, weight);
+}
+float Animator_CUSTOM_GetIKRotationWeight(MonoObject* self, int goal)
+{
+    Animator* animator = Receiver(self);
+    return animator ? animator->GetIKRotationWeight(goal) : 0.0f;
+}
+void Animator_CUSTOM_SetIKRotationWeight(MonoObject* self, int goal, float weight)
+{
+    if (Animator* animator = Receiver(self))
+        animator->SetIKRotationWeight(goal, weight);
+}
+void Animator_CUSTOM_INTERNAL_CALL_SetLookAtPosition(MonoObject* self, const Vector3f* position)
+{
+    Animator* animator = Receiver(self);
+    if (animator && position)
+        animator->SetLookAtPosition(*position);
+}
+void Animator_CUSTOM_SetLookAtWeight(MonoObject* self, float weight, float bodyWeight, float headWeight,
+                                     float eyesWeight, float clampWeight)
+{
+    Animator* animator = Receiver(self);
+    if (!animator)
+        return;
+    animator->SetLookAtBodyWeight(weight * bodyWeight);
+    animator->SetLookAtHeadWeight(weight * headWeight);
+    animator->SetLookAtEyesWeight(weight * eyesWeight);
+    animator->SetLookAtClampWeight(clampWeight);
+}
+float Animator_Get_gravityWeight(MonoObject* self)
+{
+    Animator* animator = Receiver(self);
+    return animator ? animator->GetGravityWeight() : 0.0f;
+}
+float Animator_Get_pivotWeight(MonoObject* self)
+{
+    Animator* animator = Receiver(self);
+    return animator ? animator->GetPivotWeight() : 0.0f;
+}
+Vector3f Animator_Get_pivotPosition(MonoObject* self)
+{
+    Animator* animator = Receiver(self);
+    return animator ? animator->GetPivotPosition() : Vector3f::zero;
+}
+float Animator_Get_feetPivotActive(MonoObject* self)
+{
+    Animator* animator = Receiver(self);
+    return animator ? animator->GetFeetPivotActive() : 0.0f;
+}
+void Animator_Set_feetPivotActive(MonoObject* self, float active)
+{
+    if (Animator* animator = Receiver(self))
+        animator->SetFeetPivotActive(active);
+}
+bool Animator_Get_stabilizeFeet(MonoObject* self)
+{
+    Animator* animator = Receiver(self);
+    return animator && animator->GetStabilizeFeet();
+}
+void Animator_Set_stabilizeFeet(MonoObject* self, bool value)
+{
+    if (Animator* animator = Receiver(self))
+        animator->SetStabilizeFeet(value);
+}
+bool Animator_Get_layersAffectMassCenter(MonoObject* self)
+{
+    Animator* animator = Receiver(self);
+    return animator && animator->GetLayersAffectMassCenter();
+}
+void Animator_Set_layersAffectMassCenter(MonoObject* self, bool value)
+{
+    if (Animator* animator = Receiver(self))
+        animator->SetLayersAffectMassCenter(value);
+}
+void Animator_CUSTOM_SetTarget(MonoObject* self, int target, float normalizedTime)
+{
+    if (Animator* animator = Receiver(self))
+        animator->SetTarget(target, normalizedTime);
+}
+Vector3f Animator_Get_targetPosition(MonoObject* self)
+{
+    Animator* animator = Receiver(self);
+    return animator ? animator->GetTargetPosition() : Vector3f::zero;
+}
+Quaternionf Animator_Get_targetRotation(MonoObject* self)
+{
+    Animator* animator = Receiver(self);
+    return animator ? animator->GetTargetRotation() : Quaternionf();
+}
+void Animator_CUSTOM_INTERNAL_CALL_MatchTarget(MonoObject* self, const Vector3f* position, const Quaternionf* rotation,
+                                               int target, const ManagedMatchTargetWeightMask* mask, float start,
+                                               float end)
+{
+    Animator* animator = Receiver(self);
+    if (!animator || !position || !rotation || !mask)
+        return;
+    MatchTargetWeightMask weights;
+    weights.positionXYZWeight = mask->m_PositionXYZWeight;
+    weights.rotationWeight = mask->m_RotationWeight;
+    animator->MatchTarget(*position, *rotation, target, weights, start, end);
+}
+void Animator_CUSTOM_InterruptMatchTarget(MonoObject* self, bool complete)
+{
+    if (Animator* animator = Receiver(self))
+        animator->InterruptMatchTarget(complete);
+}
+bool Animator_Get_isMatchingTarget(MonoObject* self)
+{
+    Animator* animator = Receiver(self);
+    return animator && animator->IsMatchingTarget();
+}
+
 #define KAVIO_ANIMATOR_CALLS(X)                                                                                        \
     X("KavioEngine.Animator::StringToHash", Animator_CUSTOM_StringToHash)                                             \
     X("KavioEngine.AnimationInfo::ClipInstanceToScriptingObject", AnimationInfo_CUSTOM_ClipInstanceToScriptingObject) \
@@ -483,7 +654,40 @@ void Animator_Set_playbackTime(MonoObject* self, float time)
     X("KavioEngine.Animator::StopPlayback", Animator_CUSTOM_StopPlayback)                                             \
     X("KavioEngine.Animator::StopRecording", Animator_CUSTOM_StopRecording)                                           \
     X("KavioEngine.Animator::get_playbackTime", Animator_Get_playbackTime)                                            \
-    X("KavioEngine.Animator::set_playbackTime", Animator_Set_playbackTime)
+    X("KavioEngine.Animator::set_playbackTime", Animator_Set_playbackTime) \
+    X("KavioEngine.Animator::INTERNAL_get_rootPosition", Animator_INTERNAL_get_rootPosition) \
+    X("KavioEngine.Animator::INTERNAL_set_rootPosition", Animator_INTERNAL_set_rootPosition) \
+    X("KavioEngine.Animator::INTERNAL_get_rootRotation", Animator_INTERNAL_get_rootRotation) \
+    X("KavioEngine.Animator::INTERNAL_set_rootRotation", Animator_INTERNAL_set_rootRotation) \
+    X("KavioEngine.Animator::INTERNAL_get_bodyPosition", Animator_INTERNAL_get_bodyPosition) \
+    X("KavioEngine.Animator::INTERNAL_set_bodyPosition", Animator_INTERNAL_set_bodyPosition) \
+    X("KavioEngine.Animator::INTERNAL_get_bodyRotation", Animator_INTERNAL_get_bodyRotation) \
+    X("KavioEngine.Animator::INTERNAL_set_bodyRotation", Animator_INTERNAL_set_bodyRotation) \
+    X("KavioEngine.Animator::GetIKPosition", Animator_CUSTOM_GetIKPosition) \
+    X("KavioEngine.Animator::INTERNAL_CALL_SetIKPosition", Animator_CUSTOM_INTERNAL_CALL_SetIKPosition) \
+    X("KavioEngine.Animator::GetIKRotation", Animator_CUSTOM_GetIKRotation) \
+    X("KavioEngine.Animator::INTERNAL_CALL_SetIKRotation", Animator_CUSTOM_INTERNAL_CALL_SetIKRotation) \
+    X("KavioEngine.Animator::GetIKPositionWeight", Animator_CUSTOM_GetIKPositionWeight) \
+    X("KavioEngine.Animator::SetIKPositionWeight", Animator_CUSTOM_SetIKPositionWeight) \
+    X("KavioEngine.Animator::GetIKRotationWeight", Animator_CUSTOM_GetIKRotationWeight) \
+    X("KavioEngine.Animator::SetIKRotationWeight", Animator_CUSTOM_SetIKRotationWeight) \
+    X("KavioEngine.Animator::INTERNAL_CALL_SetLookAtPosition", Animator_CUSTOM_INTERNAL_CALL_SetLookAtPosition) \
+    X("KavioEngine.Animator::SetLookAtWeight", Animator_CUSTOM_SetLookAtWeight) \
+    X("KavioEngine.Animator::get_gravityWeight", Animator_Get_gravityWeight) \
+    X("KavioEngine.Animator::get_pivotWeight", Animator_Get_pivotWeight) \
+    X("KavioEngine.Animator::get_pivotPosition", Animator_Get_pivotPosition) \
+    X("KavioEngine.Animator::get_feetPivotActive", Animator_Get_feetPivotActive) \
+    X("KavioEngine.Animator::set_feetPivotActive", Animator_Set_feetPivotActive) \
+    X("KavioEngine.Animator::get_stabilizeFeet", Animator_Get_stabilizeFeet) \
+    X("KavioEngine.Animator::set_stabilizeFeet", Animator_Set_stabilizeFeet) \
+    X("KavioEngine.Animator::get_layersAffectMassCenter", Animator_Get_layersAffectMassCenter) \
+    X("KavioEngine.Animator::set_layersAffectMassCenter", Animator_Set_layersAffectMassCenter) \
+    X("KavioEngine.Animator::SetTarget", Animator_CUSTOM_SetTarget) \
+    X("KavioEngine.Animator::get_targetPosition", Animator_Get_targetPosition) \
+    X("KavioEngine.Animator::get_targetRotation", Animator_Get_targetRotation) \
+    X("KavioEngine.Animator::INTERNAL_CALL_MatchTarget", Animator_CUSTOM_INTERNAL_CALL_MatchTarget) \
+    X("KavioEngine.Animator::InterruptMatchTarget", Animator_CUSTOM_InterruptMatchTarget) \
+    X("KavioEngine.Animator::get_isMatchingTarget", Animator_Get_isMatchingTarget)
 
 #define KAVIO_ANIMATOR_CALL(name, function) name,
 const char* const kNames[] = {KAVIO_ANIMATOR_CALLS(KAVIO_ANIMATOR_CALL) nullptr};

@@ -35,8 +35,99 @@ namespace KavioEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern AnimationClip ClipInstanceToScriptingObject(int instanceID);
     }
 
+    public enum AvatarIKGoal { LeftFoot = 0, RightFoot = 1, LeftHand = 2, RightHand = 3 }
+    public enum AvatarTarget { Root = 0, Body = 1, LeftFoot = 2, RightFoot = 3, LeftHand = 4, RightHand = 5 }
+
+    public struct MatchTargetWeightMask
+    {
+        Vector3 m_PositionXYZWeight;
+        float m_RotationWeight;
+        public MatchTargetWeightMask(Vector3 positionXYZWeight, float rotationWeight)
+        {
+            m_PositionXYZWeight = positionXYZWeight;
+            m_RotationWeight = rotationWeight;
+        }
+        public Vector3 positionXYZWeight { get { return m_PositionXYZWeight; } set { m_PositionXYZWeight = value; } }
+        public float rotationWeight { get { return m_RotationWeight; } set { m_RotationWeight = value; } }
+    }
+
     public sealed partial class Animator : Behaviour
     {
+        // The body: root and body xforms, IK goals, look-at, feet, target matching.
+        public Vector3 rootPosition { get { Vector3 v; INTERNAL_get_rootPosition(out v); return v; } set { INTERNAL_set_rootPosition(ref value); } }
+        public Quaternion rootRotation { get { Quaternion q; INTERNAL_get_rootRotation(out q); return q; } set { INTERNAL_set_rootRotation(ref value); } }
+        public Vector3 bodyPosition { get { Vector3 v; INTERNAL_get_bodyPosition(out v); return v; } set { INTERNAL_set_bodyPosition(ref value); } }
+        public Quaternion bodyRotation { get { Quaternion q; INTERNAL_get_bodyRotation(out q); return q; } set { INTERNAL_set_bodyRotation(ref value); } }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_rootPosition(out Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_rootPosition(ref Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_rootRotation(out Quaternion value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_rootRotation(ref Quaternion value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_bodyPosition(out Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_bodyPosition(ref Vector3 value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_bodyRotation(out Quaternion value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_bodyRotation(ref Quaternion value);
+
+        public Vector3 GetIKPosition(AvatarIKGoal goal) { return GetIKPosition((int)goal); }
+        public void SetIKPosition(AvatarIKGoal goal, Vector3 goalPosition) { INTERNAL_CALL_SetIKPosition(this, (int)goal, ref goalPosition); }
+        public Quaternion GetIKRotation(AvatarIKGoal goal) { return GetIKRotation((int)goal); }
+        public void SetIKRotation(AvatarIKGoal goal, Quaternion goalRotation) { INTERNAL_CALL_SetIKRotation(this, (int)goal, ref goalRotation); }
+        public float GetIKPositionWeight(AvatarIKGoal goal) { return GetIKPositionWeight((int)goal); }
+        public void SetIKPositionWeight(AvatarIKGoal goal, float value) { SetIKPositionWeight((int)goal, value); }
+        public float GetIKRotationWeight(AvatarIKGoal goal) { return GetIKRotationWeight((int)goal); }
+        public void SetIKRotationWeight(AvatarIKGoal goal, float value) { SetIKRotationWeight((int)goal, value); }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern Vector3 GetIKPosition(int goal);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_SetIKPosition(Animator self, int goal, ref Vector3 goalPosition);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern Quaternion GetIKRotation(int goal);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_SetIKRotation(Animator self, int goal, ref Quaternion goalRotation);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern float GetIKPositionWeight(int goal);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void SetIKPositionWeight(int goal, float value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern float GetIKRotationWeight(int goal);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void SetIKRotationWeight(int goal, float value);
+
+        public void SetLookAtPosition(Vector3 lookAtPosition) { INTERNAL_CALL_SetLookAtPosition(this, ref lookAtPosition); }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_SetLookAtPosition(Animator self, ref Vector3 lookAtPosition);
+        public void SetLookAtWeight(float weight) { SetLookAtWeight(weight, 0.0f, 1.0f, 0.0f, 0.5f); }
+        public void SetLookAtWeight(float weight, float bodyWeight) { SetLookAtWeight(weight, bodyWeight, 1.0f, 0.0f, 0.5f); }
+        public void SetLookAtWeight(float weight, float bodyWeight, float headWeight) { SetLookAtWeight(weight, bodyWeight, headWeight, 0.0f, 0.5f); }
+        public void SetLookAtWeight(float weight, float bodyWeight, float headWeight, float eyesWeight) { SetLookAtWeight(weight, bodyWeight, headWeight, eyesWeight, 0.5f); }
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetLookAtWeight(float weight, float bodyWeight, float headWeight, float eyesWeight, float clampWeight);
+
+        public extern float gravityWeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern float pivotWeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Vector3 pivotPosition { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern float feetPivotActive
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+        public extern bool stabilizeFeet
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+        public extern bool layersAffectMassCenter
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public void SetTarget(AvatarTarget targetIndex, float targetNormalizedTime) { SetTarget((int)targetIndex, targetNormalizedTime); }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void SetTarget(int targetIndex, float targetNormalizedTime);
+        public extern Vector3 targetPosition { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Quaternion targetRotation { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public void MatchTarget(Vector3 matchPosition, Quaternion matchRotation, AvatarTarget targetBodyPart, MatchTargetWeightMask weightMask, float startNormalizedTime)
+        {
+            MatchTarget(matchPosition, matchRotation, targetBodyPart, weightMask, startNormalizedTime, 1.0f);
+        }
+        public void MatchTarget(Vector3 matchPosition, Quaternion matchRotation, AvatarTarget targetBodyPart, MatchTargetWeightMask weightMask, float startNormalizedTime, float targetNormalizedTime)
+        {
+            INTERNAL_CALL_MatchTarget(this, ref matchPosition, ref matchRotation, (int)targetBodyPart, ref weightMask, startNormalizedTime, targetNormalizedTime);
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_MatchTarget(Animator self, ref Vector3 matchPosition, ref Quaternion matchRotation, int targetBodyPart, ref MatchTargetWeightMask weightMask, float startNormalizedTime, float targetNormalizedTime);
+        public void InterruptMatchTarget() { InterruptMatchTarget(true); }
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void InterruptMatchTarget(bool completeMatch);
+        public extern bool isMatchingTarget { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
         public extern bool isOptimizable { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern bool isHuman { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern bool hasRootMotion { [MethodImpl(MethodImplOptions.InternalCall)] get; }

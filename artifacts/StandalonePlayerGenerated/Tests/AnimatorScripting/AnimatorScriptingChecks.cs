@@ -78,6 +78,35 @@ namespace AnimatorScriptingTests
             return t.nameHash + " " + t.userNameHash + " " + t.normalizedTime.ToString("R");
         }
 
+        public static void LookAt(Animator a) { a.SetLookAtWeight(0.5f, 1.0f, 1.0f, 0.0f, 0.5f); }
+        public static void Goal(Animator a, int goal) { a.SetIKPositionWeight((AvatarIKGoal)goal, 1.0f); }
+        public static void Target(Animator a, int target) { a.SetTarget((AvatarTarget)target, 0.5f); }
+        public static bool Matching(Animator a) { return a.isMatchingTarget; }
+        public static void Match(Animator a, float start, float end)
+        {
+            a.MatchTarget(new Vector3(1, 2, 3), Quaternion.identity, AvatarTarget.Root, new MatchTargetWeightMask(new Vector3(1, 1, 1), 1.0f), start, end);
+        }
+        public static string Body(Animator a)
+        {
+            Quaternion q = new Quaternion(0.0f, 0.6f, 0.0f, 0.8f);
+            a.SetIKRotation(AvatarIKGoal.LeftHand, q);
+            Quaternion back = a.GetIKRotation(AvatarIKGoal.LeftHand);
+            if (Math.Abs(back.y - 0.6f) > 1e-5f || Math.Abs(back.w - 0.8f) > 1e-5f) return "IK rotation read back " + back.y + " " + back.w;
+            a.SetIKPosition(AvatarIKGoal.RightFoot, new Vector3(1, 2, 3));
+            if (a.GetIKPosition(AvatarIKGoal.RightFoot).z != 3.0f) return "IK position";
+            a.SetIKPositionWeight(AvatarIKGoal.RightFoot, 0.25f);
+            if (a.GetIKPositionWeight(AvatarIKGoal.RightFoot) != 0.25f) return "IK weight";
+            a.rootPosition = new Vector3(4, 5, 6);
+            if (a.rootPosition.y != 5.0f) return "root position";
+            a.bodyPosition = new Vector3(1, 1, 1);
+            if (a.bodyPosition.x != 0.0f) return "a generic avatar has a body position";
+            a.stabilizeFeet = true;
+            if (!a.stabilizeFeet) return "stabilize feet";
+            a.feetPivotActive = 0.25f;
+            if (a.feetPivotActive != 0.25f) return "feet pivot";
+            return "";
+        }
+
         public static string Clips(Animator a, int layer, bool current)
         {
             AnimationInfo[] infos = current ? a.GetCurrentAnimationClipState(layer) : a.GetNextAnimationClipState(layer);

@@ -47,7 +47,7 @@ namespace
 {
 const char* const kChecks = "AnimatorScriptingTests.Checks";
 
-const char* const kCalls =
+const std::string kCalls =
     "Animator::StringToHash AnimationInfo::ClipInstanceToScriptingObject Animator::get_isOptimizable "
     "Animator::get_isHuman Animator::get_hasRootMotion Animator::get_humanScale Animator::get_deltaPosition "
     "Animator::get_deltaRotation Animator::get_applyRootMotion Animator::set_applyRootMotion "
@@ -65,7 +65,8 @@ const char* const kCalls =
     "Animator::GetCurrentAnimatorStateInfo Animator::GetNextAnimatorStateInfo Animator::GetAnimatorTransitionInfo "
     "Animator::GetCurrentAnimationClipState Animator::GetNextAnimationClipState Animator::Play Animator::CrossFade "
     "Animator::StartPlayback Animator::StopPlayback Animator::StopRecording Animator::get_playbackTime "
-    "Animator::set_playbackTime";
+    "Animator::set_playbackTime "
+    "Animator::INTERNAL_get_rootPosition Animator::INTERNAL_set_rootPosition Animator::INTERNAL_get_rootRotation Animator::INTERNAL_set_rootRotation Animator::INTERNAL_get_bodyPosition Animator::INTERNAL_set_bodyPosition Animator::INTERNAL_get_bodyRotation Animator::INTERNAL_set_bodyRotation Animator::GetIKPosition Animator::INTERNAL_CALL_SetIKPosition Animator::GetIKRotation Animator::INTERNAL_CALL_SetIKRotation Animator::GetIKPositionWeight Animator::SetIKPositionWeight Animator::GetIKRotationWeight Animator::SetIKRotationWeight Animator::INTERNAL_CALL_SetLookAtPosition Animator::SetLookAtWeight Animator::get_gravityWeight Animator::get_pivotWeight Animator::get_pivotPosition Animator::get_feetPivotActive Animator::set_feetPivotActive Animator::get_stabilizeFeet Animator::set_stabilizeFeet Animator::get_layersAffectMassCenter Animator::set_layersAffectMassCenter Animator::SetTarget Animator::get_targetPosition Animator::get_targetRotation Animator::INTERNAL_CALL_MatchTarget Animator::InterruptMatchTarget Animator::get_isMatchingTarget";
 
 void CountRegistered(const char* name, const void*, void* counts)
 {
@@ -331,7 +332,7 @@ TEST(AnimatorScriptingRegistration, EveryCallIsDeclaredAndRegisteredOnce)
     std::istringstream list(kCalls);
     for (std::string method; list >> method;)
         expected.insert("KavioEngine." + method);
-    EXPECT_EQ(64u, expected.size());
+    EXPECT_EQ(97u, expected.size());
     for (const std::string& name : expected)
     {
         EXPECT_TRUE(declared.count(name)) << name << " is not declared";
@@ -508,6 +509,47 @@ TEST(AnimatorScriptingStates, AScriptsTriggerFiresItsTransitionOnceWithClipWeigh
     // Walk alone plays: Part is at Walk's time in its 1 s lap.
     const float lap = playing.m_NormalizedTime - std::floor(playing.m_NormalizedTime);
     EXPECT_NEAR(lap, PartX(scene), 1e-4f);
+    DestroyGameObjectHierarchy(*scene.object);
+}
+
+TEST(AnimatorScriptingBody, GoalsLookAtAndTargetMatchingFromScripts)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    Scene scene = MakeScene("Body", MakeController(*MakeClip("Idle", 0, 0), *MakeClip("Walk", 0, 1), false));
+    Animator& a = *scene.animator;
+    ASSERT_TRUE(a.IsInitialized());
+    CallStatic(kChecks, "LookAt", {scene.wrapper});
+    const Vector4f look = a.GetLookAtWeight();
+    EXPECT_EQ(0.5f, look.x);
+    EXPECT_EQ(0.5f, look.y);
+    EXPECT_EQ(0.5f, look.z);
+    EXPECT_EQ(0.0f, look.w);
+    EXPECT_EQ("", Text(CallStatic(kChecks, "Body", {scene.wrapper})));
+
+    WatchErrors();
+    CallStatic(kChecks, "Goal", {scene.wrapper, 4});
+    CallStatic(kChecks, "Target", {scene.wrapper, 6});
+    ASSERT_EQ(2u, Errors().size());
+    EXPECT_EQ("Invalid Goal Index", Errors()[0]);
+    EXPECT_EQ("Invalid Target Index", Errors()[1]);
+
+    // Past the window of this loop (fraction 0.7 of 1.7 beyond 0.5): the
+    // match is the next loop's, 2.2 to 2.5.
+    CallStatic(kChecks, "Play", {scene.wrapper, int(Hash("Walk")), 0, 1.6f});
+    RunFrames(1, 0.1);
+    AnimatorStateInfo walk;
+    ASSERT_TRUE(a.GetAnimatorStateInfo(0, true, walk));
+    ASSERT_NEAR(1.7f, walk.m_NormalizedTime, 1e-5f);
+    Errors().clear();
+    CallStatic(kChecks, "Match", {scene.wrapper, 0.2f, 0.5f});
+    ASSERT_TRUE(CallStatic(kChecks, "Matching", {scene.wrapper}).Bool());
+    EXPECT_NEAR(2.2f, a.GetMatchStartTime(), 1e-5f);
+    EXPECT_NEAR(2.5f, a.GetMatchTargetTime(), 1e-5f);
+    CallStatic(kChecks, "Target", {scene.wrapper, 1});
+    ASSERT_EQ(1u, Errors().size());
+    EXPECT_EQ("Calling Animator::SetTarget while already Matching Target does not have any effect", Errors()[0]);
+    a.InterruptMatchTarget(false);
+    EXPECT_FALSE(a.IsMatchingTarget());
     DestroyGameObjectHierarchy(*scene.object);
 }
 
