@@ -594,8 +594,19 @@ bool Animator::IsBoneTransform(const Transform& transform)
 
 void Animator::PrepareDeltaTime(float deltaTime)
 {
-    if (m_Bindings.state)
-        m_Bindings.state->m_DeltaTime = m_Speed * deltaTime;
+    if (!m_Bindings.state)
+        return;
+    // Recording at a negative speed rewinds through what was recorded.
+    if (m_RecorderMode == 2 && m_Speed < 0.0f)
+        Playback(m_Recorder.GetCurrentTime() + m_Speed * deltaTime);
+    if (!m_Bindings.state)
+        return;
+    m_Bindings.state->m_DeltaTime = m_Speed * deltaTime;
+    if (IsReplaying())
+    {
+        m_Bindings.state->m_DeltaTime = m_PlaybackRemainder;
+        m_PlaybackRemainder = 0.0f;
+    }
 }
 
 int Animator::StateMachineJob(void* userData)
@@ -768,6 +779,8 @@ void Animator::FinishOutput(float deltaTime)
     ApplyPPtrValues(*set.genericBindings, *set.outputValues);
     if (IsInitialized() && deltaTime != 0.0f)
         set.state->m_FirstEval = false;
+    if (IsInitialized() && m_RecorderMode == 2 && m_Speed >= 0.0f)
+        m_Recorder.RecordFrame(m_Speed * deltaTime, set);
 }
 
 // ---- Registration of the class -------------------------------------------------

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "Runtime/Animator/AnimatorBindings.h"
+#include "Runtime/Animator/AnimatorRecorder.h"
 #include "Runtime/Animator/ControllerEvaluation.h"
 #include "Runtime/Animator/Core/BlobAllocators.h"
 #include "Runtime/Animator/Core/HumanPose.h"
@@ -227,8 +228,11 @@ public:
     // statuses without one); the setters never log it.
     static std::string ParameterStatusText(int status, const std::string& subject);
 
-    // Recorder mode: 0 none, 1 playback, 2 recording.
+    // Recorder mode: 0 none, 1 playback, 2 recording. While recorded frames
+    // are replayed (mode 1, or 2 at a negative speed) parameter writes are
+    // refused and each evaluation only covers the time past the frame shown.
     int GetRecorderMode() const { return m_RecorderMode; }
+    void StartRecording(int frameCount);
     void StartPlayback()
     {
         if (m_RecorderMode != 2)
@@ -236,7 +240,13 @@ public:
     }
     void StopRecorder() { m_RecorderMode = 0; }
     float GetPlaybackTime() const { return m_RecorderMode == 1 ? m_PlaybackTime : -1.0f; }
-    void SetPlaybackTime(float time) { m_PlaybackTime = time; }
+    // Mode 1 only: shows the recorded frame of `time` (a time that is not
+    // finite shows the first frame).
+    void SetPlaybackTime(float time);
+    bool IsReplaying() const { return m_RecorderMode == 1 || (m_RecorderMode == 2 && m_Speed < 0.0f); }
+    float GetPlaybackRemainder() const { return m_PlaybackRemainder; }
+    const AnimatorRecorder& GetRecorder() const { return m_Recorder; }
+    AnimatorRecorder& GetRecorder() { return m_Recorder; }
 
     // Layers and states.
     int GetLayerCount() const;
@@ -368,7 +378,11 @@ private:
     Vector3f m_DeltaPosition = Vector3f::zero;
     Quaternionf m_DeltaRotation;
     float m_Speed = 1.0f;
+    void Playback(float time);
+
     int m_RecorderMode = 0;
+    float m_PlaybackRemainder = 0.0f;
+    AnimatorRecorder m_Recorder;
     Vector3f m_PivotPosition = Vector3f::zero;
     Vector3f m_TargetPosition = Vector3f::zero;
     Quaternionf m_TargetRotation;

@@ -666,3 +666,34 @@ void Animator::InterruptMatchTarget(bool complete)
         m_MatchStateID = 0xFFFFFFFFu;
     }
 }
+
+// ---- Recording and playback ----------------------------------------------------
+
+void Animator::StartRecording(int frameCount)
+{
+    if (!m_Bindings.state || m_RecorderMode == 1)
+        return;
+    m_Recorder.Start(frameCount);
+    m_RecorderMode = 2;
+}
+
+void Animator::SetPlaybackTime(float time)
+{
+    if (m_RecorderMode != 1)
+        return;
+    // A time that is no number of seconds shows the first frame.
+    Playback(std::isfinite(time) ? time : m_Recorder.GetStartTime());
+}
+
+void Animator::Playback(float time)
+{
+    float frameTime = 0.0f;
+    if (!m_Recorder.RestoreFrame(time, m_Bindings, frameTime))
+    {
+        m_PlaybackRemainder = 0.0f;
+        m_PlaybackTime = 0.0f;
+        return;
+    }
+    m_PlaybackTime = time;
+    m_PlaybackRemainder = time - frameTime;
+}

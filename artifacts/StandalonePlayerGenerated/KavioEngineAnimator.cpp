@@ -393,6 +393,21 @@ void Animator_CUSTOM_CrossFade(MonoObject* self, int stateHash, float transition
 
 // ---- The recorder's mode -------------------------------------------------------
 
+void Animator_CUSTOM_StartRecording(MonoObject* self, int frameCount)
+{
+    if (Animator* animator = Receiver(self))
+        animator->StartRecording(frameCount);
+}
+float Animator_Get_recorderStartTime(MonoObject* self)
+{
+    Animator* animator = Receiver(self);
+    return animator ? animator->GetRecorder().GetStartTime() : -1.0f;
+}
+float Animator_Get_recorderStopTime(MonoObject* self)
+{
+    Animator* animator = Receiver(self);
+    return animator ? animator->GetRecorder().GetStopTime() : -1.0f;
+}
 void Animator_CUSTOM_StartPlayback(MonoObject* self)
 {
     if (Animator* animator = Receiver(self))
@@ -650,6 +665,11 @@ bool Animator_Get_isMatchingTarget(MonoObject* self)
     X("KavioEngine.Animator::GetNextAnimationClipState", Animator_CUSTOM_GetNextAnimationClipState)                   \
     X("KavioEngine.Animator::Play", Animator_CUSTOM_Play)                                                             \
     X("KavioEngine.Animator::CrossFade", Animator_CUSTOM_CrossFade)                                                   \
+    X("KavioEngine.Animator::StartRecording", Animator_CUSTOM_StartRecording) \
+    X("KavioEngine.Animator::get_recorderStartTime", Animator_Get_recorderStartTime) \
+    X("KavioEngine.Animator::get_recorderStopTime", Animator_Get_recorderStopTime) \
+    X("KavioEngine.Animator::set_recorderStartTime", Scripting::EmptyFunction) \
+    X("KavioEngine.Animator::set_recorderStopTime", Scripting::EmptyFunction) \
     X("KavioEngine.Animator::StartPlayback", Animator_CUSTOM_StartPlayback)                                           \
     X("KavioEngine.Animator::StopPlayback", Animator_CUSTOM_StopPlayback)                                             \
     X("KavioEngine.Animator::StopRecording", Animator_CUSTOM_StopRecording)                                           \

@@ -248,6 +248,17 @@ namespace KavioEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void CrossFade(int stateNameHash, float transitionDuration, int layer, float normalizedTime);
 
         // The recorder's mode: playback, and its time.
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void StartRecording(int frameCount);
+        public extern float recorderStartTime
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+        public extern float recorderStopTime
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void StartPlayback();
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void StopPlayback();
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void StopRecording();

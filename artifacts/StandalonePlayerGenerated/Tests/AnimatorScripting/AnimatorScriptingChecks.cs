@@ -78,6 +78,11 @@ namespace AnimatorScriptingTests
             return t.nameHash + " " + t.userNameHash + " " + t.normalizedTime.ToString("R");
         }
 
+        public static void Record(Animator a, int frames) { a.StartRecording(frames); }
+        public static void StopRecording(Animator a) { a.StopRecording(); }
+        public static void StartPlayback(Animator a) { a.StartPlayback(); }
+        public static void StopPlayback(Animator a) { a.StopPlayback(); }
+        public static void SetPlaybackTime(Animator a, float time) { a.playbackTime = time; }
         public static void LookAt(Animator a) { a.SetLookAtWeight(0.5f, 1.0f, 1.0f, 0.0f, 0.5f); }
         public static void Goal(Animator a, int goal) { a.SetIKPositionWeight((AvatarIKGoal)goal, 1.0f); }
         public static void Target(Animator a, int target) { a.SetTarget((AvatarTarget)target, 0.5f); }

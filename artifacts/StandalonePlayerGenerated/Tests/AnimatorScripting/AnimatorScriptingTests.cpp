@@ -65,7 +65,8 @@ const std::string kCalls =
     "Animator::GetCurrentAnimatorStateInfo Animator::GetNextAnimatorStateInfo Animator::GetAnimatorTransitionInfo "
     "Animator::GetCurrentAnimationClipState Animator::GetNextAnimationClipState Animator::Play Animator::CrossFade "
     "Animator::StartPlayback Animator::StopPlayback Animator::StopRecording Animator::get_playbackTime "
-    "Animator::set_playbackTime "
+    "Animator::set_playbackTime Animator::StartRecording Animator::get_recorderStartTime "
+    "Animator::get_recorderStopTime Animator::set_recorderStartTime Animator::set_recorderStopTime "
     "Animator::INTERNAL_get_rootPosition Animator::INTERNAL_set_rootPosition Animator::INTERNAL_get_rootRotation Animator::INTERNAL_set_rootRotation Animator::INTERNAL_get_bodyPosition Animator::INTERNAL_set_bodyPosition Animator::INTERNAL_get_bodyRotation Animator::INTERNAL_set_bodyRotation Animator::GetIKPosition Animator::INTERNAL_CALL_SetIKPosition Animator::GetIKRotation Animator::INTERNAL_CALL_SetIKRotation Animator::GetIKPositionWeight Animator::SetIKPositionWeight Animator::GetIKRotationWeight Animator::SetIKRotationWeight Animator::INTERNAL_CALL_SetLookAtPosition Animator::SetLookAtWeight Animator::get_gravityWeight Animator::get_pivotWeight Animator::get_pivotPosition Animator::get_feetPivotActive Animator::set_feetPivotActive Animator::get_stabilizeFeet Animator::set_stabilizeFeet Animator::get_layersAffectMassCenter Animator::set_layersAffectMassCenter Animator::SetTarget Animator::get_targetPosition Animator::get_targetRotation Animator::INTERNAL_CALL_MatchTarget Animator::InterruptMatchTarget Animator::get_isMatchingTarget";
 
 void CountRegistered(const char* name, const void*, void* counts)
@@ -86,7 +87,7 @@ std::vector<std::string>& Errors()
 
 bool RecordError(int logType, const char* format, va_list args)
 {
-    if (logType == kModeError || logType == 0)
+    (void)logType;
     {
         std::string text = VFormat(format, args);
         while (!text.empty() && text.back() == '\n')
@@ -332,7 +333,7 @@ TEST(AnimatorScriptingRegistration, EveryCallIsDeclaredAndRegisteredOnce)
     std::istringstream list(kCalls);
     for (std::string method; list >> method;)
         expected.insert("KavioEngine." + method);
-    EXPECT_EQ(97u, expected.size());
+    EXPECT_EQ(102u, expected.size());
     for (const std::string& name : expected)
     {
         EXPECT_TRUE(declared.count(name)) << name << " is not declared";
@@ -550,6 +551,86 @@ TEST(AnimatorScriptingBody, GoalsLookAtAndTargetMatchingFromScripts)
     EXPECT_EQ("Calling Animator::SetTarget while already Matching Target does not have any effect", Errors()[0]);
     a.InterruptMatchTarget(false);
     EXPECT_FALSE(a.IsMatchingTarget());
+    DestroyGameObjectHierarchy(*scene.object);
+}
+
+TEST(AnimatorScriptingRecording, TheRingKeepsTheNewestFramesAndPlaybackShowsTheFrameOfATime)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    Scene scene = MakeScene("Recorded", MakeController(*MakeClip("Idle", 0, 0), *MakeClip("Walk", 0, 1), false));
+    Animator& a = *scene.animator;
+    ASSERT_TRUE(a.IsInitialized());
+
+    WatchErrors();
+    AnimatorRecorder never;
+    never.RecordFrame(0.1f, a.GetBindingSet());
+    ASSERT_EQ(1u, Errors().size());
+    EXPECT_EQ("Could not record Animator. Frame allocation has failed.", Errors()[0]);
+    EXPECT_EQ(-1, never.GetCurrentIndex());
+    Errors().clear();
+    never.Start(20000);
+    ASSERT_EQ(1u, Errors().size());
+    EXPECT_EQ("Could not allocate requested frameCount for Animator Recording. 10000 frames where allocated.",
+              Errors()[0]);
+    EXPECT_EQ(10000, never.GetCapacity());
+
+    // A ring of 3 over five frames (0, 0.1 .. 0.4 s) keeps the third to the
+    // fifth.
+    CallStatic(kChecks, "Record", {scene.wrapper, 3});
+    EXPECT_EQ(2, a.GetRecorderMode());
+    RunFrames(5, 0.1);
+    const AnimatorRecorder& recorder = a.GetRecorder();
+    EXPECT_EQ(3, recorder.GetCapacity());
+    EXPECT_EQ(2, recorder.GetStartIndex());
+    EXPECT_EQ(1, recorder.GetStopIndex());
+    EXPECT_NEAR(0.2f, recorder.GetStartTime(), 1e-5f);
+    EXPECT_NEAR(0.4f, recorder.GetStopTime(), 1e-5f);
+
+    // Unbounded: frames at 0, 0.1, 0.2; Idle's time at each is remembered.
+    CallStatic(kChecks, "Record", {scene.wrapper, 0});
+    std::vector<float> idle;
+    AnimatorStateInfo info;
+    for (int f = 0; f < 3; ++f)
+    {
+        RunFrames(1, 0.1);
+        ASSERT_TRUE(a.GetAnimatorStateInfo(0, true, info));
+        idle.push_back(info.m_NormalizedTime);
+    }
+    EXPECT_NEAR(0.2f, recorder.GetStopTime(), 1e-5f);
+    CallStatic(kChecks, "StopRecording", {scene.wrapper});
+    CallStatic(kChecks, "StartPlayback", {scene.wrapper});
+    CallStatic(kChecks, "SetPlaybackTime", {scene.wrapper, 0.15f});
+    EXPECT_NEAR(0.1f, recorder.GetCurrentTime(), 1e-5f);
+    EXPECT_NEAR(0.05f, a.GetPlaybackRemainder(), 1e-5f);
+    ASSERT_TRUE(a.GetAnimatorStateInfo(0, true, info));
+    EXPECT_EQ(idle[1], info.m_NormalizedTime) << "the frame of 0.1 s is shown";
+    EXPECT_EQ(kAnimatorInPlayback, a.SetFloat(Hash("Speed"), 1.0f));
+    // The next evaluation covers the 0.05 s past the frame, later ones none.
+    RunFrames(1, 0.1);
+    ASSERT_TRUE(a.GetAnimatorStateInfo(0, true, info));
+    EXPECT_NEAR(idle[1] + 0.05f, info.m_NormalizedTime, 1e-5f);
+    RunFrames(1, 0.1);
+    ASSERT_TRUE(a.GetAnimatorStateInfo(0, true, info));
+    EXPECT_NEAR(idle[1] + 0.05f, info.m_NormalizedTime, 1e-5f);
+    // A time that is not finite shows the first frame.
+    a.SetPlaybackTime(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(0.0f, recorder.GetCurrentTime());
+    ASSERT_TRUE(a.GetAnimatorStateInfo(0, true, info));
+    EXPECT_EQ(idle[0], info.m_NormalizedTime);
+    CallStatic(kChecks, "StopPlayback", {scene.wrapper});
+
+    // Recording at speed -1 walks back a frame time per frame; writes are
+    // refused meanwhile.
+    CallStatic(kChecks, "Record", {scene.wrapper, 0});
+    RunFrames(3, 0.1);
+    a.SetSpeed(-1.0f);
+    EXPECT_EQ(kAnimatorInPlayback, a.SetFloat(Hash("Speed"), 1.0f));
+    RunFrames(1, 0.1);
+    EXPECT_NEAR(0.1f, recorder.GetCurrentTime(), 1e-5f);
+    RunFrames(1, 0.1);
+    EXPECT_NEAR(0.0f, recorder.GetCurrentTime(), 1e-5f);
+    a.SetSpeed(1.0f);
+    EXPECT_EQ(kParameterDone, a.SetFloat(Hash("Speed"), 1.0f));
     DestroyGameObjectHierarchy(*scene.object);
 }
 
