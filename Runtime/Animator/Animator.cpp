@@ -695,6 +695,19 @@ void Animator::ApplyRootMotion()
     Transform& transform = OwnTransform();
     const AvatarConstant* constant = m_Bindings.avatarConstant;
     const bool hasRootMotion = constant && (IsHumanAvatar(*constant) || constant->m_RootMotionBoneIndex != -1);
+    // A replayed frame carries its root: the object is put there.
+    if (IsReplaying())
+    {
+        if (m_ApplyRootMotion && hasRootMotion)
+        {
+            const float4& t = m_Bindings.state->m_AvatarX.t;
+            transform.SetPositionAndRotationUnnormalized(Vector3f(t.x, t.y, t.z),
+                                                         NormalizedQuaternion(m_Bindings.state->m_AvatarX.q));
+        }
+        else if (m_Bindings.genericBindings && HasRootTransformBindings(*m_Bindings.genericBindings))
+            WriteRootTransformValues(*m_Bindings.genericBindings, *m_Bindings.outputValues, transform);
+        return;
+    }
     if (gameObject.GetMessageMask() & kOnAnimatorMoveMaskBit)
     {
         MessageData data;
@@ -717,7 +730,7 @@ void Animator::ApplyBuiltinRootMotion()
     RootMotionData motion;
     motion.deltaPosition = m_DeltaPosition;
     motion.targetRotation = m_Bindings.state ? NormalizedQuaternion(m_Bindings.state->m_AvatarX.q) : Quaternionf();
-    motion.gravityWeight = 0.0f;
+    motion.gravityWeight = m_Bindings.state ? m_Bindings.state->m_GravityWeight : 0.0f;
     MessageData data;
     data.kind = kMessageRootMotion;
     data.value = reinterpret_cast<intptr_t>(&motion);

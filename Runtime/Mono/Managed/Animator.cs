@@ -177,6 +177,8 @@ namespace KavioEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void Rebind();
+        // Nothing else drives a transform of this player's animators.
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern bool IsControlled(Transform transform);
 
         // Parameters.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int StringToHash(string name);

@@ -7,6 +7,27 @@ namespace AnimatorScriptingTests
 {
     public static class Checks
     {
+        public static string Stubs()
+        {
+            if (AndroidJNI.GetVersion() != 0) return "a virtual machine version";
+            long l = AndroidJNI.CallLongMethod(IntPtr.Zero, IntPtr.Zero, null);
+            if (l != 0L) return "CallLongMethod " + l;
+            double d = AndroidJNI.CallDoubleMethod(IntPtr.Zero, IntPtr.Zero, null);
+            if (d != 0.0) return "CallDoubleMethod " + d;
+            if (AndroidJNI.FindClass("java/lang/Object") != IntPtr.Zero) return "a class was found";
+            if (AndroidJNI.CallStringMethod(IntPtr.Zero, IntPtr.Zero, null) != null) return "a string";
+            if (AndroidJNI.GetFloatField(IntPtr.Zero, IntPtr.Zero) != 0.0f) return "a float field";
+            AndroidJNI.SetIntField(IntPtr.Zero, IntPtr.Zero, 5);
+            AndroidJNIHelper.debug = true;
+            if (AndroidJNIHelper.debug) return "debug stayed on";
+            GameObject go = new GameObject("Controlled");
+            Animator animator = go.AddComponent<Animator>();
+            bool controlled = animator.IsControlled(go.transform);
+            KavioEngine.Object.DestroyImmediate(go);
+            if (controlled) return "a transform is controlled";
+            return "";
+        }
+
         public static int Hash(string name) { return Animator.StringToHash(name); }
 
         // The controller's parameters: Speed (float), Count (int), Flag

@@ -69,6 +69,63 @@ const std::string kCalls =
     "Animator::get_recorderStopTime Animator::set_recorderStartTime Animator::set_recorderStopTime "
     "Animator::INTERNAL_get_rootPosition Animator::INTERNAL_set_rootPosition Animator::INTERNAL_get_rootRotation Animator::INTERNAL_set_rootRotation Animator::INTERNAL_get_bodyPosition Animator::INTERNAL_set_bodyPosition Animator::INTERNAL_get_bodyRotation Animator::INTERNAL_set_bodyRotation Animator::GetIKPosition Animator::INTERNAL_CALL_SetIKPosition Animator::GetIKRotation Animator::INTERNAL_CALL_SetIKRotation Animator::GetIKPositionWeight Animator::SetIKPositionWeight Animator::GetIKRotationWeight Animator::SetIKRotationWeight Animator::INTERNAL_CALL_SetLookAtPosition Animator::SetLookAtWeight Animator::get_gravityWeight Animator::get_pivotWeight Animator::get_pivotPosition Animator::get_feetPivotActive Animator::set_feetPivotActive Animator::get_stabilizeFeet Animator::set_stabilizeFeet Animator::get_layersAffectMassCenter Animator::set_layersAffectMassCenter Animator::SetTarget Animator::get_targetPosition Animator::get_targetRotation Animator::INTERNAL_CALL_MatchTarget Animator::InterruptMatchTarget Animator::get_isMatchingTarget";
 
+// Every call bound to the shared stub bodies.
+const char* const kStubCalls =
+    "Resources::LoadAssetAtPath Profiler::get_supported Profiler::get_logFile "
+    "Profiler::get_enableBinaryLog Profiler::get_enabled Profiler::get_usedHeapSize "
+    "Profiler::GetRuntimeMemorySize Profiler::GetMonoHeapSize Profiler::GetMonoUsedSize "
+    "CrashReport::RemoveReport WWW::enforceWebSecurityRestrictions Caching::DeleteFromCache "
+    "Application::get_streamedBytes Application::get_isEditor Application::get_webSecurityEnabled "
+    "Debug::get_developerConsoleVisible AndroidJNIHelper::get_debug AndroidJNIHelper::CreateJavaProxy "
+    "AndroidJNI::AttachCurrentThread AndroidJNI::DetachCurrentThread AndroidJNI::GetVersion "
+    "AndroidJNI::FindClass AndroidJNI::FromReflectedMethod AndroidJNI::FromReflectedField "
+    "AndroidJNI::ToReflectedMethod AndroidJNI::ToReflectedField AndroidJNI::GetSuperclass "
+    "AndroidJNI::IsAssignableFrom AndroidJNI::Throw AndroidJNI::ThrowNew AndroidJNI::ExceptionOccurred "
+    "AndroidJNI::PushLocalFrame AndroidJNI::PopLocalFrame AndroidJNI::NewGlobalRef "
+    "AndroidJNI::NewLocalRef AndroidJNI::IsSameObject AndroidJNI::EnsureLocalCapacity "
+    "AndroidJNI::AllocObject AndroidJNI::NewObject AndroidJNI::GetObjectClass AndroidJNI::IsInstanceOf "
+    "AndroidJNI::GetMethodID AndroidJNI::GetFieldID AndroidJNI::GetStaticMethodID "
+    "AndroidJNI::GetStaticFieldID AndroidJNI::NewStringUTF AndroidJNI::GetStringUTFLength "
+    "AndroidJNI::GetStringUTFChars AndroidJNI::CallStringMethod AndroidJNI::CallObjectMethod "
+    "AndroidJNI::CallIntMethod AndroidJNI::CallBooleanMethod AndroidJNI::CallShortMethod "
+    "AndroidJNI::CallCharMethod AndroidJNI::GetStringField AndroidJNI::GetObjectField "
+    "AndroidJNI::GetBooleanField AndroidJNI::GetCharField AndroidJNI::GetShortField "
+    "AndroidJNI::GetIntField AndroidJNI::CallStaticStringMethod AndroidJNI::CallStaticObjectMethod "
+    "AndroidJNI::CallStaticIntMethod AndroidJNI::CallStaticBooleanMethod "
+    "AndroidJNI::CallStaticShortMethod AndroidJNI::CallStaticCharMethod AndroidJNI::GetStaticStringField "
+    "AndroidJNI::GetStaticObjectField AndroidJNI::GetStaticBooleanField AndroidJNI::GetStaticCharField "
+    "AndroidJNI::GetStaticShortField AndroidJNI::GetStaticIntField AndroidJNI::ToBooleanArray "
+    "AndroidJNI::ToByteArray AndroidJNI::ToCharArray AndroidJNI::ToShortArray AndroidJNI::ToIntArray "
+    "AndroidJNI::ToLongArray AndroidJNI::ToFloatArray AndroidJNI::ToDoubleArray "
+    "AndroidJNI::ToObjectArray AndroidJNI::FromBooleanArray AndroidJNI::FromByteArray "
+    "AndroidJNI::FromCharArray AndroidJNI::FromShortArray AndroidJNI::FromIntArray "
+    "AndroidJNI::FromLongArray AndroidJNI::FromFloatArray AndroidJNI::FromDoubleArray "
+    "AndroidJNI::FromObjectArray AndroidJNI::GetArrayLength AndroidJNI::NewBooleanArray "
+    "AndroidJNI::NewByteArray AndroidJNI::NewCharArray AndroidJNI::NewShortArray AndroidJNI::NewIntArray "
+    "AndroidJNI::NewLongArray AndroidJNI::NewFloatArray AndroidJNI::NewDoubleArray "
+    "AndroidJNI::NewObjectArray AndroidJNI::GetBooleanArrayElement AndroidJNI::GetCharArrayElement "
+    "AndroidJNI::GetShortArrayElement AndroidJNI::GetIntArrayElement AndroidJNI::GetObjectArrayElement "
+    "Animator::IsControlled AndroidJNI::CallFloatMethod AndroidJNI::CallDoubleMethod "
+    "AndroidJNI::GetFloatField AndroidJNI::GetDoubleField AndroidJNI::CallStaticFloatMethod "
+    "AndroidJNI::CallStaticDoubleMethod AndroidJNI::GetStaticFloatField AndroidJNI::GetStaticDoubleField "
+    "AndroidJNI::GetFloatArrayElement AndroidJNI::GetDoubleArrayElement "
+    "Physics::get_penetrationPenaltyForce AudioChorusFilter::get_feedback AndroidJNI::CallLongMethod "
+    "AndroidJNI::GetLongField AndroidJNI::CallStaticLongMethod AndroidJNI::GetStaticLongField "
+    "AndroidJNI::GetLongArrayElement AndroidJNIHelper::set_debug AndroidJNI::ExceptionDescribe "
+    "AndroidJNI::ExceptionClear AndroidJNI::FatalError AndroidJNI::DeleteGlobalRef "
+    "AndroidJNI::DeleteLocalRef AndroidJNI::CallVoidMethod AndroidJNI::SetStringField "
+    "AndroidJNI::SetObjectField AndroidJNI::SetBooleanField AndroidJNI::SetByteField "
+    "AndroidJNI::SetCharField AndroidJNI::SetShortField AndroidJNI::SetIntField AndroidJNI::SetLongField "
+    "AndroidJNI::SetFloatField AndroidJNI::SetDoubleField AndroidJNI::CallStaticVoidMethod "
+    "AndroidJNI::SetStaticStringField AndroidJNI::SetStaticObjectField AndroidJNI::SetStaticBooleanField "
+    "AndroidJNI::SetStaticByteField AndroidJNI::SetStaticCharField AndroidJNI::SetStaticShortField "
+    "AndroidJNI::SetStaticIntField AndroidJNI::SetStaticLongField AndroidJNI::SetStaticFloatField "
+    "AndroidJNI::SetStaticDoubleField AndroidJNI::SetBooleanArrayElement AndroidJNI::SetByteArrayElement "
+    "AndroidJNI::SetCharArrayElement AndroidJNI::SetShortArrayElement AndroidJNI::SetIntArrayElement "
+    "AndroidJNI::SetLongArrayElement AndroidJNI::SetFloatArrayElement AndroidJNI::SetDoubleArrayElement "
+    "AndroidJNI::SetObjectArrayElement AndroidJNI::CallByteMethod AndroidJNI::GetByteField "
+    "AndroidJNI::CallStaticByteMethod AndroidJNI::GetStaticByteField AndroidJNI::GetByteArrayElement ";
+
 void CountRegistered(const char* name, const void*, void* counts)
 {
     ++(*static_cast<std::map<std::string, int>*>(counts))[name];
@@ -76,7 +133,8 @@ void CountRegistered(const char* name, const void*, void* counts)
 
 bool OfTheClasses(const std::string& name)
 {
-    return name.rfind("KavioEngine.Animator::", 0) == 0 || name.rfind("KavioEngine.AnimationInfo::", 0) == 0;
+    return (name.rfind("KavioEngine.Animator::", 0) == 0 && name != "KavioEngine.Animator::IsControlled") ||
+           name.rfind("KavioEngine.AnimationInfo::", 0) == 0;
 }
 
 std::vector<std::string>& Errors()
@@ -342,6 +400,30 @@ TEST(AnimatorScriptingRegistration, EveryCallIsDeclaredAndRegisteredOnce)
     for (const std::string& name : declared)
         if (OfTheClasses(name))
             EXPECT_TRUE(expected.count(name)) << name << " is declared but not a call of the classes";
+}
+
+TEST(AnimatorScriptingRegistration, EveryStubCallIsDeclaredAndRegisteredOnceAndAnswersZero)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    const CallResult walk = CallStatic("FrameTests.RegistrationWalk", "DeclaredInternalCalls");
+    ASSERT_FALSE(walk.Threw()) << walk.exceptionMessage;
+    MonoArray* array = reinterpret_cast<MonoArray*>(walk.object);
+    std::set<std::string> declared;
+    for (int i = 0; i < Scripting::GetArrayLength(array); ++i)
+        declared.insert(Scripting::ToStdString(reinterpret_cast<MonoString*>(Scripting::GetArrayElementRef(array, i))));
+    std::map<std::string, int> registered;
+    ForEachScriptingBinding(&CountRegistered, &registered);
+    std::set<std::string> expected;
+    std::istringstream list(kStubCalls);
+    for (std::string method; list >> method;)
+        expected.insert("KavioEngine." + method);
+    EXPECT_EQ(165u, expected.size());
+    for (const std::string& name : expected)
+    {
+        EXPECT_TRUE(declared.count(name)) << name << " is not declared";
+        EXPECT_EQ(1, registered[name]) << name;
+    }
+    EXPECT_EQ("", Text(CallStatic(kChecks, "Stubs")));
 }
 
 TEST(AnimatorScriptingParameters, StringToHashIsTheCrc32OfTheUtf8Bytes)
