@@ -1,5 +1,6 @@
 #include "Runtime/Animator/AnimatorRecorder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Runtime/Animator/Animator.h"
@@ -208,4 +209,103 @@ bool AnimatorRecorder::RestoreFrame(float time, AnimatorBindingSet& set, float& 
     m_Current = taken;
     frameTime = m_Frames[size_t(taken)].time;
     return RestoreAnimatorState(m_Frames[size_t(taken)].copy, set);
+}
+
+// ---- Copies of a controller memory ---------------------------------------------
+
+void* FixedBufferBlobAllocator::Allocate(uint32_t size, uint32_t alignment)
+{
+    const uintptr_t base = reinterpret_cast<uintptr_t>(m_Start);
+    const uintptr_t at = (base + m_Position + (alignment - 1)) & ~uintptr_t(alignment - 1);
+    if (at + size > base + m_Size || at + size < at)
+        return nullptr;
+    m_Position = uint32_t(at - base) + size;
+    return reinterpret_cast<void*>(at);
+}
+
+namespace
+{
+// Forwards to another allocator and counts what a block aligned to 16
+// would take for the same requests.
+class MeasuringBlobAllocator : public BlobAllocator
+{
+public:
+    explicit MeasuringBlobAllocator(BlobAllocator& target) : m_Target(target) {}
+    void* Allocate(uint32_t size, uint32_t alignment) override
+    {
+        void* block = m_Target.Allocate(size, alignment);
+        if (block)
+            m_Size = ((m_Size + alignment - 1) & ~(alignment - 1)) + size;
+        return block;
+    }
+    void Deallocate(void* address) override { m_Target.Deallocate(address); }
+    uint32_t GetSize() const { return m_Size; }
+
+private:
+    BlobAllocator& m_Target;
+    uint32_t m_Size = 0;
+};
+
+void CopyFloats(float* to, const float* from, UInt32 count)
+{
+    if (count && to && from)
+        std::memcpy(to, from, sizeof(float) * count);
+}
+} // namespace
+
+ControllerMemory* CopyControllerMemory(const ControllerMemory& source, const ControllerConstant& controller,
+                                       const ControllerBindingConstant& binding, BlobAllocator& allocator,
+                                       uint32_t& size)
+{
+    MeasuringBlobAllocator measured(allocator);
+    ControllerMemory* copy = CreateControllerMemory(controller, binding, measured);
+    size = measured.GetSize();
+    if (!copy)
+        return nullptr;
+    if (copy->m_StateMachineCount != source.m_StateMachineCount || copy->m_LayerCount != source.m_LayerCount)
+    {
+        DestroyControllerMemory(copy, allocator);
+        return nullptr;
+    }
+    for (UInt32 m = 0; m < source.m_StateMachineCount; ++m)
+    {
+        const StateMachineMemory& from = *source.m_StateMachineMemory[m];
+        StateMachineMemory& to = *copy->m_StateMachineMemory[m];
+        CopyFloats(to.m_MotionSetAutoWeightArray, from.m_MotionSetAutoWeightArray,
+                   std::min(to.m_MotionSetCount, from.m_MotionSetCount));
+        for (UInt32 s = 0; s < std::min(to.m_StateMemoryCount, from.m_StateMemoryCount); ++s)
+        {
+            const StateMemory& a = *from.m_StateMemoryArray[s];
+            StateMemory& b = *to.m_StateMemoryArray[s];
+            b.m_PreviousTime = a.m_PreviousTime;
+            b.m_Duration = a.m_Duration;
+            for (UInt32 t = 0; t < std::min(a.m_BlendTreeCount, b.m_BlendTreeCount); ++t)
+                if (a.m_BlendTreeMemoryArray[t] && b.m_BlendTreeMemoryArray[t])
+                    CopyFloats(b.m_BlendTreeMemoryArray[t]->m_NodeDurationArray.Get(),
+                               a.m_BlendTreeMemoryArray[t]->m_NodeDurationArray.Get(),
+                               std::min(a.m_BlendTreeMemoryArray[t]->m_NodeCount,
+                                        b.m_BlendTreeMemoryArray[t]->m_NodeCount));
+        }
+        to.m_CurrentStateIndex = from.m_CurrentStateIndex;
+        to.m_NextStateIndex = from.m_NextStateIndex;
+        to.m_TransitionId = from.m_TransitionId;
+        to.m_TransitionTime = from.m_TransitionTime;
+        to.m_TransitionDuration = from.m_TransitionDuration;
+        to.m_TransitionOffset = from.m_TransitionOffset;
+        to.m_InInterruptedTransition = from.m_InInterruptedTransition;
+        to.m_InTransition = from.m_InTransition;
+        to.m_ActiveGotoState = from.m_ActiveGotoState;
+    }
+    CopyFloats(copy->m_LayerWeights, source.m_LayerWeights, source.m_LayerCount);
+    for (UInt32 l = 0; l < source.m_LayerCount; ++l)
+    {
+        const BlendingState& from = source.m_InteruptedTransitionsBlendingStateArray[l];
+        BlendingState& to = copy->m_InteruptedTransitionsBlendingStateArray[l];
+        to.m_BlendFactor = from.m_BlendFactor;
+        if (from.m_DynamicValuesBlending && to.m_DynamicValuesBlending)
+            ValueArrayCopy(*from.m_DynamicValuesBlending, *to.m_DynamicValuesBlending);
+    }
+    if (source.m_Values && copy->m_Values)
+        ValueArrayCopy(*source.m_Values, *copy->m_Values);
+    return copy;
 }

@@ -54,3 +54,34 @@ private:
 // bytes do not fit the set's layout).
 void SaveAnimatorState(const AnimatorBindingSet& set, std::vector<UInt8>& bytes);
 bool RestoreAnimatorState(const std::vector<UInt8>& bytes, AnimatorBindingSet& set);
+
+#include "Runtime/Serialize/BlobAllocator.h"
+
+struct ControllerMemory;
+struct ControllerConstant;
+struct ControllerBindingConstant;
+
+// Blocks carved in order out of one given block: each at the next multiple
+// of its alignment, none once the block is full. Freeing does nothing.
+class FixedBufferBlobAllocator : public BlobAllocator
+{
+public:
+    FixedBufferBlobAllocator(void* block, uint32_t size) : m_Start(static_cast<UInt8*>(block)), m_Size(size) {}
+    void* Allocate(uint32_t size, uint32_t alignment) override;
+    void Deallocate(void*) override {}
+    uint32_t GetUsed() const { return m_Position; }
+
+private:
+    UInt8* m_Start;
+    uint32_t m_Size;
+    uint32_t m_Position = 0;
+};
+
+// A copy of a controller memory (of the controller and bindings it was made
+// for) through `allocator`, with every value of the source; null when the
+// allocator runs out (what was made is freed). `size` receives the bytes
+// the copy takes in a block aligned to 16, the same for every copy of one
+// controller and binding.
+ControllerMemory* CopyControllerMemory(const ControllerMemory& source, const ControllerConstant& controller,
+                                       const ControllerBindingConstant& binding, BlobAllocator& allocator,
+                                       uint32_t& size);

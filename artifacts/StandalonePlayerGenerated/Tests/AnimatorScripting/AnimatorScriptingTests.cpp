@@ -716,6 +716,39 @@ TEST(AnimatorScriptingRecording, TheRingKeepsTheNewestFramesAndPlaybackShowsTheF
     DestroyGameObjectHierarchy(*scene.object);
 }
 
+TEST(AnimatorScriptingRecording, CopiesOfAMemoryHaveOneSizeAndABlockOfThatSizeTakesOne)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    Scene scene = MakeScene("Copied", MakeController(*MakeClip("Idle", 0, 0), *MakeClip("Walk", 0, 1), true));
+    Animator& a = *scene.animator;
+    ASSERT_TRUE(a.IsInitialized());
+    RunFrames(2, 0.1);
+    ASSERT_EQ(kParameterDone, a.SetFloat(Hash("Speed"), 0.75f));
+    const AnimatorBindingSet& set = a.GetBindingSet();
+    ChainedBlockAllocator chain;
+    uint32_t size = 0, again = 0;
+    ControllerMemory* copy =
+        CopyControllerMemory(*set.controllerMemory, *set.controllerConstant, *set.setBindings->m_Binding, chain, size);
+    ASSERT_NE(nullptr, copy);
+    EXPECT_GT(size, 0u);
+    EXPECT_EQ(0.75f, copy->m_Values->m_FloatValues[0]);
+    EXPECT_EQ(0.25f, copy->m_LayerWeights[1]);
+    EXPECT_EQ(set.controllerMemory->m_StateMachineMemory[0]->m_StateMemoryArray[0]->m_PreviousTime,
+              copy->m_StateMachineMemory[0]->m_StateMemoryArray[0]->m_PreviousTime);
+    ControllerMemory* copyOfCopy =
+        CopyControllerMemory(*copy, *set.controllerConstant, *set.setBindings->m_Binding, chain, again);
+    ASSERT_NE(nullptr, copyOfCopy);
+    EXPECT_EQ(size, again);
+
+    // A block of exactly one copy's size takes one and refuses a second.
+    std::vector<float4> block((size + 15) / 16);
+    FixedBufferBlobAllocator fixed(block.data(), size);
+    EXPECT_NE(nullptr, CopyControllerMemory(*copy, *set.controllerConstant, *set.setBindings->m_Binding, fixed, again));
+    EXPECT_EQ(size, fixed.GetUsed());
+    EXPECT_EQ(nullptr, CopyControllerMemory(*copy, *set.controllerConstant, *set.setBindings->m_Binding, fixed, again));
+    DestroyGameObjectHierarchy(*scene.object);
+}
+
 TEST(AnimatorScriptingGame, AScriptDrivesTheWrittenAnimatorAndDoorFrameByFrame)
 {
     ASSERT_TRUE(IsStarted()) << StartError();
