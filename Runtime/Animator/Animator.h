@@ -174,6 +174,9 @@ public:
     // Whether the main set's blobs lie in one chunk (tests).
     int GetBindingChunkCount() const { return m_Allocator.GetChunkCount(); }
     void Rebind();
+    // Evaluates and writes this animator at once over `deltaTime`, as one
+    // frame of both passes would.
+    void Update(float deltaTime);
     bool IsInitialized() const { return m_Bindings.state && m_Bindings.controllerMemory; }
     bool EnsureBound();
     const AnimatorBindingSet& GetBindingSet() const { return m_Bindings; }

@@ -11,6 +11,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Animator/Animator.h"
+#include "Runtime/Animator/AnimatorManager.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 
 namespace
@@ -696,4 +697,10 @@ void Animator::Playback(float time)
     }
     m_PlaybackTime = time;
     m_PlaybackRemainder = time - frameTime;
+}
+
+void Animator::Update(float deltaTime)
+{
+    Animator* self = this;
+    UpdateAnimators(&self, 1, deltaTime, true, true, deltaTime);
 }

@@ -192,6 +192,12 @@ void Animator_CUSTOM_Rebind(MonoObject* self)
         animator->Rebind();
 }
 
+void Animator_CUSTOM_Update(MonoObject* self, float deltaTime)
+{
+    if (Animator* animator = Receiver(self))
+        animator->Update(deltaTime);
+}
+
 // ---- Parameters ----------------------------------------------------------------
 
 void Animator_CUSTOM_SetFloatString(MonoObject* self, MonoString* name, float value)
@@ -632,6 +638,7 @@ bool Animator_Get_isMatchingTarget(MonoObject* self)
     X("KavioEngine.Animator::set_runtimeAnimatorController", Animator_Set_runtimeAnimatorController)                  \
     X("KavioEngine.Animator::get_avatar", Animator_Get_avatar)                                                        \
     X("KavioEngine.Animator::set_avatar", Animator_Set_avatar)                                                        \
+    X("KavioEngine.Animator::Update", Animator_CUSTOM_Update) \
     X("KavioEngine.Animator::Rebind", Animator_CUSTOM_Rebind)                                                         \
     X("KavioEngine.Animator::SetFloatString", Animator_CUSTOM_SetFloatString)                                         \
     X("KavioEngine.Animator::SetFloatID", Animator_CUSTOM_SetFloatID)                                                 \

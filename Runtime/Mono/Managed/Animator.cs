@@ -177,6 +177,7 @@ namespace KavioEngine
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void Rebind();
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void Update(float deltaTime);
         // Nothing else drives a transform of this player's animators.
         [MethodImpl(MethodImplOptions.InternalCall)] public extern bool IsControlled(Transform transform);
 

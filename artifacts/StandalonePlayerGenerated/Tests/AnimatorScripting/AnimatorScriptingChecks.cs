@@ -99,6 +99,7 @@ namespace AnimatorScriptingTests
             return t.nameHash + " " + t.userNameHash + " " + t.normalizedTime.ToString("R");
         }
 
+        public static void Update(Animator a, float deltaTime) { a.Update(deltaTime); }
         public static void Record(Animator a, int frames) { a.StartRecording(frames); }
         public static void StopRecording(Animator a) { a.StopRecording(); }
         public static void StartPlayback(Animator a) { a.StartPlayback(); }

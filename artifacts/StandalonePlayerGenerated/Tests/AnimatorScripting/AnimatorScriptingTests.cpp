@@ -55,7 +55,7 @@ const std::string kCalls =
     "Animator::set_speed Animator::get_cullingMode Animator::set_cullingMode Animator::get_logWarnings "
     "Animator::set_logWarnings Animator::get_fireEvents Animator::set_fireEvents Animator::get_isInManagerList "
     "Animator::get_runtimeAnimatorController Animator::set_runtimeAnimatorController Animator::get_avatar "
-    "Animator::set_avatar Animator::Rebind Animator::SetFloatString Animator::SetFloatID Animator::GetFloatString "
+    "Animator::set_avatar Animator::Rebind Animator::Update Animator::SetFloatString Animator::SetFloatID Animator::GetFloatString "
     "Animator::GetFloatID Animator::SetFloatStringDamp Animator::SetFloatIDDamp Animator::SetBoolString "
     "Animator::SetBoolID Animator::GetBoolString Animator::GetBoolID Animator::SetIntegerString "
     "Animator::SetIntegerID Animator::GetIntegerString Animator::GetIntegerID Animator::SetTriggerString "
@@ -391,7 +391,7 @@ TEST(AnimatorScriptingRegistration, EveryCallIsDeclaredAndRegisteredOnce)
     std::istringstream list(kCalls);
     for (std::string method; list >> method;)
         expected.insert("KavioEngine." + method);
-    EXPECT_EQ(102u, expected.size());
+    EXPECT_EQ(103u, expected.size());
     for (const std::string& name : expected)
     {
         EXPECT_TRUE(declared.count(name)) << name << " is not declared";
@@ -592,6 +592,24 @@ TEST(AnimatorScriptingStates, AScriptsTriggerFiresItsTransitionOnceWithClipWeigh
     // Walk alone plays: Part is at Walk's time in its 1 s lap.
     const float lap = playing.m_NormalizedTime - std::floor(playing.m_NormalizedTime);
     EXPECT_NEAR(lap, PartX(scene), 1e-4f);
+    DestroyGameObjectHierarchy(*scene.object);
+}
+
+TEST(AnimatorScriptingStates, UpdateEvaluatesAndWritesTheAnimatorAtOnce)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    Scene scene = MakeScene("Updated", MakeController(*MakeClip("Idle", 0, 0), *MakeClip("Walk", 0, 1), false));
+    CallStatic(kChecks, "Play", {scene.wrapper, int(Hash("Walk")), 0, 0.0f});
+    CallStatic(kChecks, "Update", {scene.wrapper, 0.25f});
+    AnimatorStateInfo walk;
+    ASSERT_TRUE(scene.animator->GetAnimatorStateInfo(0, true, walk));
+    EXPECT_EQ(int(Hash("Walk")), walk.m_NameID);
+    const float before = PartX(scene);
+    // Walk moves Part 1 a second: a quarter second more moves it 0.25.
+    CallStatic(kChecks, "Update", {scene.wrapper, 0.25f});
+    EXPECT_NEAR(before + 0.25f, PartX(scene), 1e-5f);
+    EXPECT_NEAR(walk.m_NormalizedTime + 0.25f, scene.animator->GetBindingSet().controllerMemory->m_StateMachineMemory[0]
+                                                   ->m_StateMemoryArray[1]->m_PreviousTime, 1e-5f);
     DestroyGameObjectHierarchy(*scene.object);
 }
 
