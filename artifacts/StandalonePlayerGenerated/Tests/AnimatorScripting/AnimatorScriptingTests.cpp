@@ -300,7 +300,8 @@ std::string Text(const CallResult& result)
 // both driven by the Driver script (AnimatorScriptingChecks.cs).
 // - "Swing" (1 s, clamped) lifts the Door from y 0 to 2.
 // - "Still" holds Body at x 0; "Stride" (1 s, looping) moves it from 0 to 1
-//   and calls Step(1) at 0.25 and Step(2) at 0.55.
+//   and calls Step(1) at 0.25 and Step(2) at 0.55; its curve drives the
+//   parameter Lean from 0 to 2.
 // - Idle goes to Walk when Speed is above 0.5, Walk to Idle on the trigger
 //   Stop, both at once (duration 0).
 const char kGame[] =
@@ -311,11 +312,13 @@ const char kGame[] =
     "  curve position Body 0 0 0 0  1 0 0 0\n"
     "asset AnimationClip Stride compiled loop\n"
     "  curve position Body 0 0 0 0  1 1 0 0\n"
+    "  curve float . Animator Lean 0 0  1 2\n"
     "  event 0.25 Step int 1\n"
     "  event 0.55 Step int 2\n"
     "asset AnimatorController Steps\n"
     "  parameter Speed float 0\n"
     "  parameter Stop trigger\n"
+    "  parameter Lean float 0\n"
     "  layer Base\n"
     "  state Idle loop clip Still\n"
     "  state Walk loop clip Stride\n"
@@ -795,6 +798,14 @@ TEST(AnimatorScriptingGame, AScriptDrivesTheWrittenAnimatorAndDoorFrameByFrame)
         const float walk = n >= 3 && n < 13 ? 0.1f * float(n - 3) : 0.0f;
         const float lift = n >= 3 ? std::min(2.0f, 0.2f * float(n - 3)) : 0.0f;
         EXPECT_NEAR(walk, body->QueryTransform()->GetLocalPosition().x, 1e-4f) << "frame " << n;
+        // Lean follows Stride's curve while Walk plays (Still has none, so
+        // it keeps its last value); scripts may read it but not write it.
+        float lean = -1.0f;
+        Animator& animator = *hero->QueryComponent<Animator>();
+        EXPECT_EQ(kParameterDone, animator.GetFloat(Hash("Lean"), lean));
+        if (n >= 3 && n < 13)
+            EXPECT_NEAR(2.0f * walk, lean, 1e-4f) << "frame " << n;
+        EXPECT_EQ(kParameterControlledByCurve, animator.SetFloat(Hash("Lean"), 5.0f));
         EXPECT_NEAR(lift, door->QueryTransform()->GetLocalPosition().y, 1e-4f) << "frame " << n;
         // The clip's keys hold z at 0: the Door leaves its written z of 3.
         EXPECT_NEAR(n >= 3 ? 0.0f : 3.0f, door->QueryTransform()->GetLocalPosition().z, 1e-6f) << "frame " << n;
