@@ -1,7 +1,8 @@
 // What scripts do to an animator: its controller's parameters by id, with a
-// status for every operation, and its layers: weights, the current and the
-// next state, the running transition, the clips playing, and state requests
-// carried out by the next evaluation.
+// status for every operation; its layers: weights, the current and the next
+// state, the running transition, the clips playing, and state requests
+// carried out by the next evaluation; its body (root, body, IK goals,
+// look-at, feet, target matching); recording and playback.
 //
 // Main thread, never while the evaluation jobs run.
 
@@ -12,6 +13,8 @@
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Animator/Animator.h"
 #include "Runtime/Animator/AnimatorManager.h"
+#include "Runtime/Animator/Core/HumanIK.h"
+#include "Runtime/Animator/Core/QuaternionMath.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
 
 namespace
@@ -371,9 +374,6 @@ void Animator::GotoState(int layer, UInt32 stateID, float normalizedTime, float 
 }
 
 // ---- The body: root, body, goals, look-at, feet, target matching ------------
-
-#include "Runtime/Animator/Core/HumanIK.h"
-#include "Runtime/Animator/Core/QuaternionMath.h"
 
 namespace
 {

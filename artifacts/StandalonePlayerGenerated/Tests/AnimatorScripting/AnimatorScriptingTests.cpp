@@ -556,6 +556,8 @@ TEST(AnimatorScriptingStates, AScriptsTriggerFiresItsTransitionOnceWithClipWeigh
     CallStatic(kChecks, "SetTrigger", {scene.wrapper, "Go"});
     RunFrames(1, 0.1);
     ASSERT_TRUE(CallStatic(kChecks, "InTransition", {scene.wrapper, 0}).Bool());
+    CallStatic(kChecks, "Match", {scene.wrapper, 0.2f, 0.5f});
+    EXPECT_FALSE(scene.animator->IsMatchingTarget()) << "no match starts during a transition";
     // The blend after one frame: 0.1 s of a 1 s state over a transition of
     // half the state, 0.2.
     const float b = 0.1f / 1.0f / 0.5f;
