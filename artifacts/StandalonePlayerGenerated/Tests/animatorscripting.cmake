@@ -9,5 +9,5 @@ kavio_binding_test(bindings_animator_scripting
   CS_SOURCES ${CMAKE_CURRENT_LIST_DIR}/Frame/RegistrationWalk.cs
              ${CMAKE_CURRENT_LIST_DIR}/AnimatorScripting/AnimatorScriptingChecks.cs
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/AnimatorScripting/AnimatorScriptingTests.cpp
-  SCRIPT_CLASSES AnimatorScriptingTests.Driver
+  SCRIPT_CLASSES AnimatorScriptingTests.Driver AnimatorScriptingTests.Pusher AnimatorScriptingTests.PusherWithMove
   DEPS animator animation clip_compiler)

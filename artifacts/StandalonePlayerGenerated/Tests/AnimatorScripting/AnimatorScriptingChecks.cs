@@ -183,3 +183,30 @@ namespace AnimatorScriptingTests
         public static string Lines() { return string.Join("|", lines.ToArray()); }
     }
 }
+
+namespace AnimatorScriptingTests
+{
+    // Moves its object 1 along x in every Update.
+    public class Pusher : MonoBehaviour
+    {
+        void Update() { transform.position = transform.position + new Vector3(1, 0, 0); }
+
+        // A generic avatar over the object's hierarchy whose root-motion
+        // bone is "Part", so that the animator has root motion.
+        public static void GiveRootMotion(Animator animator)
+        {
+            animator.avatar = AvatarBuilder.BuildGenericAvatar(animator.gameObject, "Part");
+            animator.applyRootMotion = true;
+        }
+        public static bool HasRootMotion(Animator animator) { return animator.hasRootMotion; }
+    }
+
+    // The same, taking the animator's motion itself (and leaving it).
+    public class PusherWithMove : MonoBehaviour
+    {
+        public static int moves;
+        void Update() { transform.position = transform.position + new Vector3(1, 0, 0); }
+        void OnAnimatorMove() { ++moves; }
+        public static int Moves() { return moves; }
+    }
+}

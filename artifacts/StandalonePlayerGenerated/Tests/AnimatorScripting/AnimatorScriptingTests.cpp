@@ -659,6 +659,35 @@ TEST(AnimatorScriptingBody, GoalsLookAtAndTargetMatchingFromScripts)
     DestroyGameObjectHierarchy(*scene.object);
 }
 
+TEST(AnimatorScriptingBody, AScriptWithOnAnimatorMoveIsCalledEachFrameAndTheObjectStaysWhereScriptsPutIt)
+{
+    ASSERT_TRUE(IsStarted()) << StartError();
+    AnimatorController* controller = MakeController(*MakeClip("Idle", 0, 0), *MakeClip("Walk", 0, 1), false);
+    // Without animated root motion the animator's root follows the object
+    // (a moved transform feeds it), so built-in root motion keeps the
+    // script's moves; a script with OnAnimatorMove gets the call once a
+    // frame and nothing else places the object.
+    const char* scripts[] = {"AnimatorScriptingTests.Pusher", "AnimatorScriptingTests.PusherWithMove"};
+    float moved[2] = {0, 0};
+    for (int k = 0; k < 2; ++k)
+    {
+        Scene scene = MakeScene(k == 0 ? "Pushed" : "PushedWithMove", controller);
+        CallStatic("AnimatorScriptingTests.Pusher", "GiveRootMotion", {scene.wrapper});
+        ASSERT_TRUE(CallStatic("AnimatorScriptingTests.Pusher", "HasRootMotion", {scene.wrapper}).Bool());
+        ASSERT_NE(nullptr, AddScript(*scene.object, scripts[k]));
+        RunFrames(3, 0.1);
+        const AvatarConstant* bound = scene.animator->GetBindingSet().avatarConstant;
+        ASSERT_NE(nullptr, bound);
+        EXPECT_NE(-1, int(bound->m_RootMotionBoneIndex)) << "the bound avatar has a root-motion bone";
+        EXPECT_TRUE(scene.animator->GetApplyRootMotion());
+        moved[k] = scene.object->QueryTransform()->GetPosition().x;
+        DestroyGameObjectHierarchy(*scene.object);
+    }
+    EXPECT_NEAR(3.0f, moved[0], 1e-5f);
+    EXPECT_NEAR(3.0f, moved[1], 1e-5f);
+    EXPECT_EQ(3, CallStatic("AnimatorScriptingTests.PusherWithMove", "Moves").Int());
+}
+
 TEST(AnimatorScriptingRecording, TheRingKeepsTheNewestFramesAndPlaybackShowsTheFrameOfATime)
 {
     ASSERT_TRUE(IsStarted()) << StartError();
