@@ -373,6 +373,10 @@ void Animator::ClearBindings()
 {
     InvokeEvent(kAnimatorClearEvent);
     ClearBindingSet(m_Bindings, m_Allocator);
+    // A match belongs to the memory it was set up in.
+    m_MatchStartTime = -1.0f;
+    m_MatchStateID = 0xFFFFFFFFu;
+    m_MatchComplete = false;
     m_ControllerUser.Detach();
     m_AvatarUser.Detach();
     ResetSamplingContext();
@@ -590,8 +594,19 @@ bool Animator::IsBoneTransform(const Transform& transform)
 
 void Animator::PrepareDeltaTime(float deltaTime)
 {
-    if (m_Bindings.state)
-        m_Bindings.state->m_DeltaTime = m_Speed * deltaTime;
+    if (!m_Bindings.state)
+        return;
+    // Recording at a negative speed rewinds through what was recorded.
+    if (m_RecorderMode == 2 && m_Speed < 0.0f)
+        Playback(m_Recorder.GetCurrentTime() + m_Speed * deltaTime);
+    if (!m_Bindings.state)
+        return;
+    m_Bindings.state->m_DeltaTime = m_Speed * deltaTime;
+    if (IsReplaying())
+    {
+        m_Bindings.state->m_DeltaTime = m_PlaybackRemainder;
+        m_PlaybackRemainder = 0.0f;
+    }
 }
 
 int Animator::StateMachineJob(void* userData)
@@ -680,6 +695,19 @@ void Animator::ApplyRootMotion()
     Transform& transform = OwnTransform();
     const AvatarConstant* constant = m_Bindings.avatarConstant;
     const bool hasRootMotion = constant && (IsHumanAvatar(*constant) || constant->m_RootMotionBoneIndex != -1);
+    // A replayed frame carries its root: the object is put there.
+    if (IsReplaying())
+    {
+        if (m_ApplyRootMotion && hasRootMotion)
+        {
+            const float4& t = m_Bindings.state->m_AvatarX.t;
+            transform.SetPositionAndRotationUnnormalized(Vector3f(t.x, t.y, t.z),
+                                                         NormalizedQuaternion(m_Bindings.state->m_AvatarX.q));
+        }
+        else if (m_Bindings.genericBindings && HasRootTransformBindings(*m_Bindings.genericBindings))
+            WriteRootTransformValues(*m_Bindings.genericBindings, *m_Bindings.outputValues, transform);
+        return;
+    }
     if (gameObject.GetMessageMask() & kOnAnimatorMoveMaskBit)
     {
         MessageData data;
@@ -702,7 +730,7 @@ void Animator::ApplyBuiltinRootMotion()
     RootMotionData motion;
     motion.deltaPosition = m_DeltaPosition;
     motion.targetRotation = m_Bindings.state ? NormalizedQuaternion(m_Bindings.state->m_AvatarX.q) : Quaternionf();
-    motion.gravityWeight = 0.0f;
+    motion.gravityWeight = m_Bindings.state ? m_Bindings.state->m_GravityWeight : 0.0f;
     MessageData data;
     data.kind = kMessageRootMotion;
     data.value = reinterpret_cast<intptr_t>(&motion);
@@ -764,6 +792,8 @@ void Animator::FinishOutput(float deltaTime)
     ApplyPPtrValues(*set.genericBindings, *set.outputValues);
     if (IsInitialized() && deltaTime != 0.0f)
         set.state->m_FirstEval = false;
+    if (IsInitialized() && m_RecorderMode == 2 && m_Speed >= 0.0f)
+        m_Recorder.RecordFrame(m_Speed * deltaTime, set);
 }
 
 // ---- Registration of the class -------------------------------------------------

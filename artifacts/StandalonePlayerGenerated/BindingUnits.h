@@ -81,6 +81,9 @@ void RegisterBindingUnit_KavioEngineAnimatorOverrideController();
 // run by its first.
 void RegisterBindingUnit_KavioEngineAvatarBuilder();
 void RegisterBindingUnit_KavioEngineAvatar();
+// The animation module's Animator unit (Animator and AnimationInfo), run by
+// its first.
+void RegisterBindingUnit_KavioEngineAnimator();
 
 // Installs the units as the core binding groups and the module units as
 // their modules' bindings, so that the scripting host's start-up registers

@@ -489,4 +489,5 @@ void RegisterBindingUnit_KavioEngineAnimation()
     RegisterBindingUnit_KavioEngineAnimatorOverrideController();
     RegisterBindingUnit_KavioEngineAvatarBuilder();
     RegisterBindingUnit_KavioEngineAvatar();
+    RegisterBindingUnit_KavioEngineAnimator();
 }

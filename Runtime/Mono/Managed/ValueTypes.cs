@@ -43,8 +43,8 @@ namespace KavioEngine
     }
     [StructLayout(LayoutKind.Sequential)] public partial struct GradientColorKey { public Color color; public float time; }
     [StructLayout(LayoutKind.Sequential)] public partial struct GradientAlphaKey { public float alpha, time; }
-    [StructLayout(LayoutKind.Sequential)] public partial struct AnimatorStateInfo { public int m_Name, m_Path, m_FullPath; public float m_NormalizedTime, m_Length, m_Speed; public int m_Tag, m_Loop; }
-    [StructLayout(LayoutKind.Sequential)] public partial struct AnimatorTransitionInfo { public int m_FullPath, m_UserName, m_Name; public float m_NormalizedTime; public bool m_AnyState; public int m_TransitionType; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct AnimatorStateInfo { public int m_Name, m_Path; public float m_NormalizedTime, m_Length; public int m_Tag, m_Loop; }
+    [StructLayout(LayoutKind.Sequential)] public partial struct AnimatorTransitionInfo { public int m_Name, m_UserName; public float m_NormalizedTime; }
     [StructLayout(LayoutKind.Sequential)] public partial struct AnimationInfo { public int m_ClipInstanceID; public float m_Weight; }
     [StructLayout(LayoutKind.Sequential)] public partial struct SkeletonBone { public string name; public Vector3 position; public Quaternion rotation; public Vector3 scale; public int transformModified; }
     [StructLayout(LayoutKind.Sequential)] public partial struct HumanLimit { public Vector3 m_Min, m_Max, m_Center; public float m_AxisLength; public int m_UseDefaultValues; }
