@@ -22,6 +22,13 @@
 #    the processor time a frame above it is the render path's cost, which
 #    the cap does not hide (the wall time above it is shown too). And a scene of 1000 cube renderers with the same material,
 #    whose frames give the draws per second through the whole path.
+# And the physics level of the demo grown to 1000 bodies: unit cubes of 1 kg
+# in a 10 x 10 grid, 10 layers high, 1.5 apart, falling onto a static
+# ground, one fixed step of 0.02 s a frame, in batch mode, against the same
+# scene in Godot 3.2 headless (Debian's godot3-server: its Bullet physics,
+# bench/Player/Godot/physics_bench.gd) in the same run: the real time of
+# the steps and their ratio. (The animator level of 100 characters waits
+# for the Animator component.)
 # Usage: Tools/bench-player.sh [BUILD_DIR [COUNT [FRAMES]]]
 #   BUILD_DIR: a release build with the tools (default build/main, which
 #   Tools/run.sh makes).
@@ -47,6 +54,7 @@ header() { # header LAST_FRAME: the game, and the clock of the first scene
   echo 'assembly Assembly-CSharp.dll'
   echo 'script BenchClock Assembly-CSharp.dll order -100'
   echo 'script BenchMover Assembly-CSharp.dll'
+  echo 'script BenchPhysicsClock Assembly-CSharp.dll order -100'
 }
 clock() { # clock LAST_FRAME
   echo 'object Clock'
@@ -241,3 +249,48 @@ demo_against_floor demo-scene-640x480-1thread LP_NUM_THREADS=0
 
 play renderers-1000 describe_renderers gl $((frames / 5))
 awk -v f="$fps" 'BEGIN { printf "%-28s %9.0f draws/s through the whole path (1000 renderers a frame)\n", "renderers-1000", f * 1000 }'
+
+# The physics level with 1000 bodies, in the player and in Godot 3.2
+# headless, the same steps each.
+describe_physics() { # describe_physics FILE STEPS
+  {
+    header
+    echo 'scene mainData'
+    echo 'object Clock'
+    echo '  behaviour BenchPhysicsClock'
+    echo "    field lastFrame number $(($2 + 10))"
+    echo 'object Ground position 0 -0.5 0'
+    echo '  collider box size 100 1 100'
+    for ((i = 0; i < 1000; i++)); do
+      echo "object Body$i position $(awk -v i=$i 'BEGIN { printf "%g %g %g", (i % 10) * 1.5, 0.5 + int(i / 100) * 1.5, (int(i / 10) % 10) * 1.5 }')"
+      echo '  rigidbody'
+      echo '  collider box'
+    done
+  } >"$1"
+}
+steps=$((frames / 2))
+game="$work/physics-1000"
+mkdir -p "$game"
+describe_physics "$game/Game.txt" "$steps"
+bash "$top/Tools/demo-data.sh" "$build" "$game" "$game/Game.txt" "$work/Assembly-CSharp.dll" >/dev/null
+cp -f "$build/Runtime/Player/KavioPlayer" "$game/KavioPlayer"
+(cd "$game" && env -u KAVIO_LOG_FILE HOME="$work/home" KAVIO_REGISTRY_DIR="$work/registry" timeout 600 \
+  /usr/bin/time -o "$game/peak-rss.txt" -f %M ./KavioPlayer -batchmode -nolog >"$game/log.txt" 2>&1) ||
+  { echo "physics-1000: the player failed"; cat "$game/log.txt"; exit 1; }
+player_ms=$(sed -n 's/^BenchPhysicsClock: [0-9]* steps in \([0-9]*\) ms$/\1/p' "$game/log.txt" | tail -n 1)
+printf "%-28s %6d steps in %7d ms: %9.3f ms a step, peak %d kB\n" physics-1000 "$steps" "${player_ms:-0}" \
+  "$(awk -v ms="${player_ms:-0}" -v n="$steps" 'BEGIN { print ms / n }')" "$(tail -n 1 "$game/peak-rss.txt")"
+if command -v godot3-server >/dev/null; then
+  mkdir -p "$work/godot-home"
+  (cd "$work" && HOME="$work/godot-home" timeout 600 /usr/bin/time -o "$work/godot-peak-rss.txt" -f %M \
+    godot3-server --fixed-fps 50 -s "$top/bench/Player/Godot/physics_bench.gd" --steps="$steps" \
+    >"$work/godot-physics.txt" 2>&1) || { echo "physics-1000 godot: failed"; cat "$work/godot-physics.txt"; }
+  godot_ms=$(sed -n 's/^GodotPhysics: [0-9]* steps in \([0-9]*\) ms$/\1/p' "$work/godot-physics.txt" | tail -n 1)
+  printf "%-28s %6d steps in %7d ms: %9.3f ms a step, peak %d kB\n" "physics-1000 godot 3.2" "$steps" \
+    "${godot_ms:-0}" "$(awk -v ms="${godot_ms:-0}" -v n="$steps" 'BEGIN { print ms / n }')" \
+    "$(tail -n 1 "$work/godot-peak-rss.txt")"
+  awk -v p="${player_ms:-0}" -v g="${godot_ms:-0}" 'BEGIN {
+    printf "%-28s the player takes %.2fx Godot 3.2'"'"'s time a step\n", "", (g > 0 ? p / g : 0) }'
+else
+  echo "physics-1000 godot 3.2: godot3-server is missing (bash Tools/install-deps.sh installs it)"
+fi

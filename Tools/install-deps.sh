@@ -47,6 +47,8 @@ PACKAGES=(
   vkd3d-compiler spirv-tools
   # the network services' DNS test: res_query answered from a hosts file
   libresolv-wrapper
+  # the player benchmarks' peer for the physics level: Godot 3.2 headless
+  godot3-server
 )
 
 missing=()

@@ -6,7 +6,7 @@
 // and more (two entries, one rule), information at 1 and more, the full log
 // at 2 and more. Without a network manager the level is 0.
 //
-// NetworkReport is what the network Parts call "to report": an error given
+// NetworkReport is what the network layer means by "to report": an error given
 // to the reporter whatever the level. Main thread.
 
 void NetworkError(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -92,7 +92,7 @@ public:
 
     // ---- the terrain colliders using the height field ----
     void AddCollider(TerrainColliderLink& link) { m_Colliders.push_back(link); }
-    // The words of the kit's height-field description (the Part's sample
+    // The words of the kit's height-field description (the documented sample
     // layout) for every sample, row by row along x.
     void BuildHeightFieldSamples(std::vector<uint32_t>& out) const;
     void BuildHeightFieldDesc(PhysicsKit::HeightFieldDesc& desc, std::vector<uint32_t>& samples) const;

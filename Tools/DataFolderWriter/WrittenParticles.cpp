@@ -4,6 +4,7 @@
 #include "Runtime/Core/Utilities/LogAssert.h"
 #include "Runtime/Particles/Legacy/LegacyEmitters.h"
 #include "Runtime/Particles/Legacy/WorldParticleCollider.h"
+#include "Runtime/Particles/CollisionModule.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Tools/DataFolderWriter/DataFolderWriter.h"
@@ -279,6 +280,10 @@ bool ParseTriple(const std::vector<std::string>& w, size_t i, float* out)
            ParseFloat(w[i + 3], out[2]);
 }
 
+// 'particlecollision planes|world' with options: the planes through the
+// level's game objects ('plane OBJECT', up to six, planes mode only), the
+// bounce, dampen, lifetime loss and radius, the world mode's quality, and
+// the collision messages.
 std::string CollisionStatement(const std::vector<std::string>& w, GameObjectDescription& object)
 {
     WrittenParticleSettings& ps = object.particles;
@@ -289,10 +294,22 @@ std::string CollisionStatement(const std::vector<std::string>& w, GameObjectDesc
     {
         const std::string& option = w[i];
         const bool hasValue = i + 1 < w.size();
-        if ((option == "bounce" || option == "dampen") && hasValue)
+        float* value = option == "bounce"         ? &ps.collisionBounce
+                       : option == "dampen"       ? &ps.collisionDampen
+                       : option == "lifetimeloss" ? &ps.collisionLifetimeLoss
+                       : option == "radius"       ? &ps.collisionRadius
+                                                  : nullptr;
+        if (value && hasValue)
         {
-            if (!ParseFloat(w[i + 1], option == "bounce" ? ps.collisionBounce : ps.collisionDampen))
+            if (!ParseFloat(w[i + 1], *value))
                 return "a particle collision's " + option + " is a number";
+            i += 2;
+        }
+        else if (option == "plane" && hasValue && ps.collisionType == 0)
+        {
+            if (ps.collisionPlanes.size() == size_t(CollisionModule::kPlaneCount))
+                return "a particle collision has at most six planes";
+            ps.collisionPlanes.push_back(w[i + 1]);
             i += 2;
         }
         else if (option == "quality" && hasValue)
@@ -307,7 +324,8 @@ std::string CollisionStatement(const std::vector<std::string>& w, GameObjectDesc
             ++i;
         }
         else
-            return "a particle collision's options are 'bounce', 'dampen', 'quality' with a number and 'messages'";
+            return "a particle collision's options are 'plane' with a game object's name (planes mode), 'bounce', "
+                   "'dampen', 'lifetimeloss', 'radius', 'quality' with a number and 'messages'";
     }
     ps.collisionGiven = true;
     return std::string();
@@ -438,16 +456,6 @@ void FillWrittenParticles(Object& component, const WrittenParticleSettings& sett
     ParticleSystem* system = dynamic_cast<ParticleSystem*>(&component);
     if (!system)
         return;
-    if (settings.collisionGiven)
-    {
-        CollisionModule& collision = system->GetCollisionModule();
-        collision.SetEnabled(true);
-        collision.SetType(settings.collisionType);
-        collision.SetBounce(settings.collisionBounce);
-        collision.SetDampen(settings.collisionDampen);
-        collision.SetQuality(settings.collisionQuality);
-        collision.SetCollisionMessages(settings.collisionMessages);
-    }
     if (settings.startSpeed >= 0.0f)
         system->SetStartSpeed(settings.startSpeed);
     if (settings.startSize >= 0.0f)
@@ -509,6 +517,19 @@ void FillWrittenParticles(Object& component, const WrittenParticleSettings& sett
         force.GetZ().SetConstant(settings.force[2]);
         force.SetInWorldSpace(settings.forceInWorldSpace);
     }
+    if (settings.collisionGiven)
+    {
+        CollisionModule& collision = system->GetCollisionModule();
+        collision.SetEnabled(true);
+        collision.SetType(settings.collisionType);
+        collision.SetBounce(settings.collisionBounce);
+        collision.SetDampen(settings.collisionDampen);
+        collision.SetEnergyLoss(settings.collisionLifetimeLoss);
+        collision.SetParticleRadius(settings.collisionRadius);
+        collision.SetQuality(settings.collisionQuality);
+        collision.SetCollisionMessages(settings.collisionMessages);
+        collision.CheckConsistency();
+    }
     system->ComputeSupportsProcedural();
 }
 
@@ -536,6 +557,21 @@ bool FillWrittenParticleReferences(Kavio::GameObject& gameObject, const WrittenP
             return false;
         }
         system->GetSubModule().SetSubEmitter(kind * SubModule::kSlotsPerKind + slots[kind]++, PPtr<ParticleSystem>(child));
+    }
+    for (size_t plane = 0; plane < settings.collisionPlanes.size(); ++plane)
+    {
+        Kavio::GameObject* found = nullptr;
+        for (size_t i = 0; i < scene.gameObjects.size() && i < gameObjects.size() && !found; ++i)
+            if (scene.gameObjects[i].name == settings.collisionPlanes[plane])
+                found = gameObjects[i];
+        if (!found)
+        {
+            ErrorString(Format("Data folder: the collision plane '%s' of game object '%s' is no game object of the "
+                               "scene",
+                               settings.collisionPlanes[plane].c_str(), gameObject.GetName()));
+            return false;
+        }
+        system->GetCollisionModule().SetPlane(int(plane), found->QueryComponent<Transform>());
     }
     if (!settings.subEmitters.empty())
     {

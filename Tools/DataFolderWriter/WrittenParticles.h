@@ -41,6 +41,17 @@
 //                   in an object: a ParticleSystemRenderer of that mode,
 //                   largest screen size and sort mode (the class's
 //                   defaults: billboard, 0.5, 0)
+//   particlecollision plane OBJECT... [bounce X] [dampen X] [lifetimeloss X]
+//                     [radius R]
+//                   after the particlesystem line: its collision module on,
+//                   in planes mode: the particles hit the planes through the
+//                   scene's game objects OBJECT (up to six, facing along
+//                   each one's local y axis): the speed kept along the
+//                   normal (0 to 2),
+//                   the speed lost along the surface (0 to 1), the part of
+//                   the lifetime lost at each collision (0 to 1: 1 kills)
+//                   and the particles' radius (the class's defaults: 1, 0,
+//                   0, 0.01)
 //   windzone [mode directional|sphere] [strength X] [radius R]
 //            [pulse MAGNITUDE FREQUENCY]
 //                   in an object: a WindZone (the class's defaults:
@@ -134,6 +145,9 @@ struct WrittenParticleSettings
     float legacyEllipsoid[3] = {1.0f, 1.0f, 1.0f};
     float legacyBounce = 0.5f;
     bool legacyMessages = false;
+    std::vector<std::string> collisionPlanes; // game objects' names (planes mode)
+    float collisionLifetimeLoss = 0.0f;
+    float collisionRadius = 0.01f;
 };
 
 bool IsParticleStatement(const std::string& keyword);

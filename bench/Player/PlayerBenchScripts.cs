@@ -67,3 +67,33 @@ public class BenchTurner : MonoBehaviour
         transform.Rotate(0.0f, 1.0f, 0.0f);
     }
 }
+
+// The physics benchmark's clock: one fixed step a frame (frames of 1/50 s
+// of game time, the fixed step's length), so that the frames between its
+// 10th Update and lastFrame each simulate the bodies once; logs their real
+// time as BenchClock does and quits.
+public class BenchPhysicsClock : MonoBehaviour
+{
+    const int kFirstFrame = 10;
+    public int lastFrame = 1010;
+    int m_Frames;
+    int m_StartMilliseconds;
+
+    void Start()
+    {
+        Time.captureFramerate = 50;
+    }
+
+    void Update()
+    {
+        ++m_Frames;
+        int now = (int)(Time.realtimeSinceStartup * 1000.0f);
+        if (m_Frames == kFirstFrame)
+            m_StartMilliseconds = now;
+        else if (m_Frames == lastFrame)
+        {
+            Debug.Log("BenchPhysicsClock: " + (lastFrame - kFirstFrame) + " steps in " + (now - m_StartMilliseconds) + " ms");
+            Application.Quit();
+        }
+    }
+}

@@ -10,6 +10,7 @@
 
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Utilities/LogAssert.h"
+#include "Runtime/Core/Utilities/MainThread.h"
 #include "Runtime/Core/Utilities/Word.h"
 
 unsigned GetCurrentThreadID()
@@ -71,6 +72,12 @@ void Thread::Run(EntryFunction entry, void* userData, size_t stackSize, int /*pr
     m_UserData = userData;
     m_ThreadID.store(0, std::memory_order_relaxed);
     m_QuitRequested.store(false, std::memory_order_relaxed);
+    // Settles which thread is the main one before the new thread can ask:
+    // until the main thread is recorded the first thread to ask counts as
+    // main, and the new thread asks at once (its memory set-up). A worker
+    // taken for the main thread would set up the allocator families as its
+    // own unlocked heaps and tear every heap down when it ends.
+    CurrentThreadIsMainThread();
     m_Running.store(true, std::memory_order_release);
     if (!CreateOSThread(stackSize))
     {

@@ -1,6 +1,6 @@
 // Colliders: where the shape lives (a child's on its body's actor, a
 // reparented one on a static actor of its own, a released body's colliders
-// moving up), world-scaled dimensions from the Part's formulas, an illegal
+// moving up), world-scaled dimensions from the kit's documented formulas, an illegal
 // size, stored forms typed by hand in both byte orders (and the old box's
 // half size), triggers, materials, ignored pairs and continuous collision;
 // a stack of five boxes at rest with one enter per pair, and the messages of
@@ -61,7 +61,7 @@ TEST_F(PhysicsTest, AReleasedBodysCollidersMoveToTheBodyAbove)
     EXPECT_EQ(&sphere.GetShape()->GetActor(), inner.GetActor());
 }
 
-// The kit's dimensions by the Part's formulas, eps = 0.00001.
+// The kit's dimensions by their documented formulas, eps = 0.00001.
 TEST_F(PhysicsTest, KitDimensionsFollowTheLossyScale)
 {
     struct Case

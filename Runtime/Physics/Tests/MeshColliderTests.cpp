@@ -1,4 +1,4 @@
-// Collision meshes: the memory stream's growth by the Part's numbers and
+// Collision meshes: the memory stream's growth by its documented numbers and
 // its reads bounded by what was written; one triangle cooked as two, welded
 // positions, a mirrored scale's turned winding, the two extraction errors;
 // mesh colliders sharing the mesh's kit mesh or cooking their own for a

@@ -1,6 +1,6 @@
 // The 2D joints: creation and its checks, the self-connection warning, the
 // lifecycle events, anchors and scale, each class's clamps and definition
-// values against the Part's numbers, live changes, the limits' order, poses
+// values against the documented numbers, live changes, the limits' order, poses
 // after stepping against hand-worked bounds, and the older stored forms read
 // through stored type trees in both byte orders.
 

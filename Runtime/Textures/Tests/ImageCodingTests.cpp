@@ -219,7 +219,7 @@ TEST_F(ImageCodingTest, PngFilesOfEveryKindLoadAsARGB32RightWayUp)
         EXPECT_TRUE(LoadMemoryImageIntoTexture(*texture, file.data(), file.size(), kImageLoadUncompressed, false));
         EXPECT_TRUE(MatchesStbAsARGB(*texture, file, 0)) << c.what;
     }
-    // The grey pixel as the Part has it: (255, g, g, g).
+    // The grey pixel as the format has it: (255, g, g, g).
     const std::vector<uint8_t> grey = WritePng(cases[0].spec);
     Texture2D* texture = MakeTexture(1, 1);
     LoadMemoryImageIntoTexture(*texture, grey.data(), grey.size(), kImageLoadUncompressed, false);

@@ -343,6 +343,7 @@ struct PlayedRun
     std::vector<std::string> log;
     std::string output;
     Picture level0, level1;
+    Picture pile, slope, fountain, field;
 };
 
 class DemoFrames : public ::testing::Test
@@ -367,7 +368,7 @@ protected:
         run.name = name;
         const fs::path root = s_Root / name;
         const fs::path game = s_Root / "game";
-        for (const char* shot : {"Level0.png", "Level1.png"})
+        for (const char* shot : kScreenshots)
             fs::remove(game / shot);
         const std::vector<std::string> folders = OwnFolderVariables(root);
         variables.insert(variables.end(), folders.begin(), folders.end());
@@ -384,6 +385,10 @@ protected:
         run.output = ReadFile(root / "output.txt") + ReadFile(root / "log.txt");
         EXPECT_TRUE(DecodePicture(game / "Level0.png", run.level0)) << run.output;
         EXPECT_TRUE(DecodePicture(game / "Level1.png", run.level1)) << run.output;
+        EXPECT_TRUE(DecodePicture(game / "Pile.png", run.pile)) << run.output;
+        EXPECT_TRUE(DecodePicture(game / "Slope.png", run.slope)) << run.output;
+        EXPECT_TRUE(DecodePicture(game / "Fountain.png", run.fountain)) << run.output;
+        EXPECT_TRUE(DecodePicture(game / "Field.png", run.field)) << run.output;
         return run;
     }
 
@@ -518,6 +523,122 @@ void ExpectTheDescribedLevel1(const PlayedRun& run)
     }
 }
 
+// The subsystems' levels' screenshots at pixels worked out from the
+// description's numbers (Game.txt): where a camera (60 degrees unless
+// given, at its position, turned only about x) projects a point.
+struct View
+{
+    V position;
+    double pitch; // degrees, down
+    double fov;
+};
+
+void Project(const View& view, V world, int& x, int& y)
+{
+    const V d = world - view.position;
+    const double a = view.pitch * M_PI / 180.0;
+    const double cy = d.y * std::cos(a) + d.z * std::sin(a), cz = -d.y * std::sin(a) + d.z * std::cos(a);
+    float fx = 0, fy = 0;
+    ProjectToWindow(float(d.x), float(cy), float(cz), float(view.fov), kWidth, kHeight, fx, fy);
+    x = int(fx);
+    y = int(fy);
+}
+
+bool NearColour(const uint8_t* pixel, const int (&rgb)[3], int tolerance)
+{
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(int(pixel[c]) - rgb[c]) > tolerance)
+            return false;
+    return true;
+}
+
+void ExpectTheLevelsFrames(const PlayedRun& run)
+{
+    SCOPED_TRACE(run.name);
+    {
+        // The pile: the camera at (0, 1.5, -6), fov 50, clearing to
+        // (0.55, 0.7, 0.9). Each body's front at its resting place shows
+        // its material's hue (lit by grey ambient and a white sun, so the
+        // channels keep the albedo's order), the sky above the ball the
+        // clear colour, the ground in front of the pile its green.
+        SCOPED_TRACE("the pile");
+        const View view = {{0, 1.5, -6}, 0, 50};
+        const int sky[3] = {140, 179, 230};
+        ASSERT_EQ(run.pile.width, kWidth);
+        int x = 0, y = 0;
+        for (V crate : {V {-0.55, 0.5, -0.5}, V {0.55, 0.5, -0.5}, V {0, 1.5, -0.5}})
+        {
+            Project(view, crate, x, y);
+            const uint8_t* p = run.pile.At(x, y);
+            EXPECT_TRUE(p[0] > p[1] && p[1] > p[2]) << x << " " << y << ": " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+        }
+        Project(view, {0, 2.5, -0.5}, x, y);
+        const uint8_t* ball = run.pile.At(x, y);
+        EXPECT_TRUE(ball[2] > ball[0] && ball[2] > ball[1]) << int(ball[0]) << " " << int(ball[1]) << " " << int(ball[2]);
+        Project(view, {0, 3.3, 0}, x, y);
+        EXPECT_TRUE(NearColour(run.pile.At(x, y), sky, 1));
+        Project(view, {0, 0, -2}, x, y);
+        const uint8_t* ground = run.pile.At(x, y);
+        EXPECT_TRUE(ground[1] > ground[0] && ground[1] > ground[2]);
+    }
+    {
+        // The slope: an orthographic camera at (8, 3) showing 6 units above
+        // and below its centre (40 pixels a unit), clearing to (0.9, 0.85,
+        // 0.7). The slope's line (0.1 wide) passes x 0.5 at 5.7735 - 0.5
+        // tan 30; the ball's sprite (its diameter square, unlit) is centred
+        // where the report puts the ball.
+        SCOPED_TRACE("the slope");
+        ASSERT_EQ(run.slope.width, kWidth);
+        auto pixel = [](double world, double centre, int size) { return int((world - centre) * 40.0 + size / 2); };
+        const int ink[3] = {40, 40, 60}, ball[3] = {200, 70, 40}, paper[3] = {230, 217, 179};
+        EXPECT_TRUE(NearColour(run.slope.At(pixel(0.5, 8, kWidth), pixel(5.7735 - 0.5 * std::tan(M_PI / 6), 3, kHeight)),
+                               ink, 2));
+        EXPECT_TRUE(NearColour(run.slope.At(kWidth - 5, kHeight - 5), paper, 1));
+        double x = NAN, y = NAN;
+        for (const std::string& line : run.log)
+            if (std::sscanf(line.c_str(), "Slope: the ball is at %lf %lf mm", &x, &y) == 2)
+                break;
+        ASSERT_FALSE(std::isnan(y));
+        EXPECT_TRUE(NearColour(run.slope.At(pixel(x / 1000, 8, kWidth), pixel(y / 1000, 3, kHeight)), ball, 2));
+    }
+    {
+        // The fountain: the camera at (0, 1.5, -8), fov 50, clearing to
+        // (0.1, 0.1, 0.2). Drops fly up from (0, 0.5, 0) at 5 units a second
+        // under gravity (at most 5^2 / 2g = 1.27 higher), born every 1/40 s:
+        // around a point 0.3 up the column some pixel is covered by a white
+        // drop; a corner of the frame, far from any, keeps the clear colour.
+        SCOPED_TRACE("the fountain");
+        const View view = {{0, 1.5, -8}, 0, 50};
+        const int clear[3] = {26, 26, 51};
+        ASSERT_EQ(run.fountain.width, kWidth);
+        EXPECT_TRUE(NearColour(run.fountain.At(5, kHeight - 5), clear, 1));
+        EXPECT_TRUE(NearColour(run.fountain.At(kWidth - 5, 5), clear, 1));
+        int x = 0, y = 0, covered = 0;
+        Project(view, {0, 0.8, 0}, x, y);
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                covered += run.fountain.At(x + dx, y + dy)[0] >= 240;
+        EXPECT_GT(covered, 0);
+    }
+    {
+        // The field: the camera at (5, 6, -8) looking 30 degrees down, fov
+        // 50, clearing to (0.6, 0.75, 0.95). Straight ahead the terrain
+        // ends at z = 25, where its height under the camera's x (5) is
+        // -2 + 4 (0.25 + 0.25 x 20 / 40) = -0.5: the sky begins at that
+        // edge's row in the middle column.
+        SCOPED_TRACE("the field");
+        const View view = {{5, 6, -8}, 30, 50};
+        const int sky[3] = {153, 191, 242};
+        ASSERT_EQ(run.field.width, kWidth);
+        int x = 0, edge = 0;
+        Project(view, {5, -2 + 4 * (0.25 + 0.25 * 20 / 40), 25}, x, edge);
+        EXPECT_EQ(x, kWidth / 2);
+        EXPECT_TRUE(NearColour(run.field.At(x, edge + 4), sky, 1)) << edge;
+        const uint8_t* grass = run.field.At(x, edge - 4);
+        EXPECT_TRUE(grass[1] > grass[0] && grass[1] > grass[2]) << edge;
+    }
+}
+
 TEST_F(DemoFrames, WindowedAndHeadlessTheFramesAreTheDescriptionsWorkedOutByHand)
 {
     ASSERT_TRUE(s_Written);
@@ -531,6 +652,7 @@ TEST_F(DemoFrames, WindowedAndHeadlessTheFramesAreTheDescriptionsWorkedOutByHand
     {
         ExpectPlayedOnLlvmpipe(*run);
         ExpectTheDescribedFrames(*run);
+        ExpectTheLevelsFrames(*run);
     }
     // The two runs agree pixel for pixel, within the same tolerance.
     const Picture* pairs[2][2] = {{&windowed.level0, &headless.level0}, {&windowed.level1, &headless.level1}};
@@ -596,12 +718,19 @@ protected:
     void TearDown() override { fs::remove_all(m_Root); }
 
     // The demo's description with `from` replaced by `to`, beside the demo's
-    // own files (its text and shaders), and the writer's exit code on it.
+    // own files (its text, shaders, navigation mesh and sounds), and the writer's
+    // exit code on it.
     int WriteChanged(const std::string& from, const std::string& to)
     {
         const fs::path demo = fs::path(KAVIO_TEST_DEMO_DESCRIPTION).parent_path();
         fs::copy(demo / "Readme.txt", m_Root / "Readme.txt");
         fs::copy(demo / "Shaders", m_Root / "Shaders");
+        fs::create_directories(m_Root / "Navigation");
+        fs::copy_file(demo / "Navigation" / "Field.navmesh", m_Root / "Navigation" / "Field.navmesh",
+                      fs::copy_options::overwrite_existing);
+        fs::create_directories(m_Root / "Sounds");
+        for (const char* sound : {"Music.wav", "Steps.wav"})
+            fs::copy_file(demo / "Sounds" / sound, m_Root / "Sounds" / sound, fs::copy_options::overwrite_existing);
         std::string text = ReadFile(KAVIO_TEST_DEMO_DESCRIPTION);
         const size_t at = text.find(from);
         EXPECT_NE(at, std::string::npos) << from;
@@ -644,8 +773,10 @@ TEST_F(DemoBadInput, AMissingShaderFileOrAShaderTheParserRefusesStopsTheWriterAt
 
 // The demo's first shared-assets file cut short in the middle of the sphere
 // (the file's objects lie in order: the Readme, the shader, the material,
-// then the mesh, the last and by far the largest): the load reports the
-// file once and the game plays to its own end without those assets.
+// the mesh, by far the largest at about 18 kB, then the terrain data that
+// brings the terrain shaders, about 10 kB with them, and the visitor
+// prefab): the load reports the file once and the game plays to its own end
+// without those assets.
 TEST_F(DemoBadInput, ASharedAssetsFileCutShortInTheMiddleOfAMeshEndsTheGameWithTheLoadersMessage)
 {
     const fs::path game = m_Root / "game";
@@ -653,7 +784,7 @@ TEST_F(DemoBadInput, ASharedAssetsFileCutShortInTheMiddleOfAMeshEndsTheGameWithT
     PutPlayerIn(game);
     const fs::path shared = game / "Data" / "sharedassets0.assets";
     const uintmax_t size = fs::file_size(shared);
-    fs::resize_file(shared, size - 4000);
+    fs::resize_file(shared, size - 20000);
     PlayerChildProcess player;
     player.words = {(game / "KavioPlayer").string(), "-batchmode", "-logfile", (m_Root / "log.txt").string()};
     const std::vector<std::string> folders = OwnFolderVariables(m_Root);
@@ -670,6 +801,6 @@ TEST_F(DemoBadInput, ASharedAssetsFileCutShortInTheMiddleOfAMeshEndsTheGameWithT
     for (size_t at = log.find(message); at != std::string::npos; at = log.find(message, at + 1))
         ++count;
     EXPECT_EQ(count, 1u) << log;
-    EXPECT_NE(log.find("GameController: OnApplicationQuit after 40 frames"), std::string::npos) << log;
+    EXPECT_NE(log.find("GameController: OnApplicationQuit after 360 frames and the lobby"), std::string::npos) << log;
 }
 } // namespace

@@ -27,7 +27,11 @@ namespace fs = std::filesystem;
 // fourth at 1.03 s never comes); the controller asks for the first level's
 // screenshot at its 10th frame, loads level 1 at its 20th, asks for the
 // second screenshot at its 30th and quits at its 40th; the crate's painter
-// paints at the level's fifth frame (frame 25). "{RUN}" is the run's number.
+// paints at the level's fifth frame (frame 25). From frame 40 on the
+// controller plays the subsystems' levels (their own lines are checked by
+// DemoLevelsTests.cpp): each loads in the frame after the previous level's
+// last and reports in its own last frame, with its screenshot. "{RUN}" is
+// the run's number.
 inline const std::vector<std::string> kScriptLines = {
     "GameController: Awake in level 0",
     "GameController: Start, run {RUN}",
@@ -47,12 +51,66 @@ inline const std::vector<std::string> kScriptLines = {
     "LevelGreeter: Start at frame 21",
     "CratePainter: painted at frame 25",
     "GameController: frame 30, screenshot Level1.png",
-    "GameController: frame 40, quitting",
-    "GameController: OnApplicationQuit after 40 frames",
+    "GameController: frame 40, loading level 2",
+    "GameController: level 2 was loaded, still here",
+    "GameController: frame 99, screenshot Pile.png",
+    "GameController: frame 100, loading level 3",
+    "GameController: level 3 was loaded, still here",
+    "GameController: frame 139, screenshot Slope.png",
+    "GameController: frame 140, loading level 4",
+    "GameController: level 4 was loaded, still here",
+    "GameController: frame 169, screenshot Door.png",
+    "GameController: frame 170, loading level 5",
+    "GameController: level 5 was loaded, still here",
+    "GameController: frame 209, screenshot Fountain.png",
+    "GameController: frame 210, loading level 6",
+    "GameController: level 6 was loaded, still here",
+    "GameController: frame 299, screenshot Field.png",
+    "GameController: frame 300, loading level 7",
+    "GameController: level 7 was loaded, still here",
+    "GameController: frame 359, screenshot Hall.png",
+    "GameController: frame 360, loading level 8",
+    "GameController: level 8 was loaded, still here",
+    "{LOBBY}",
+    "GameController: OnApplicationQuit after 360 frames and the lobby",
 };
 
+// The lobby's lines of the first player: played alone, or as the server of a
+// second player started as its client (Scripts/Lobby.cs), and the client's
+// lines. The client's visitor gets the first view id a client allocates
+// (the server keeps 1 to 49 for itself).
+inline const std::vector<std::string> kLobbyAlone = {"Lobby: no second player, nothing to play"};
+inline const std::vector<std::string> kLobbyServer = {
+    "Lobby: server NoError, waiting for a player",
+    "Lobby: server: player 1 joined from 127.0.0.1",
+    "Lobby: server: Hello \"hello from the client\" from player 1, its visitor here: True with view AllocatedID: 50",
+    "Lobby: server: player 1 left",
+    "Lobby: server: RPC text sent 23 characters, received 21",
+};
+inline const std::vector<std::string> kLobbyClient = {
+    "GameController: Awake in level 0",
+    "GameController: Start, the lobby's client, loading level 8",
+    // The first level's other scripts start in the frame that asks for the
+    // lobby, and go with the first level.
+    "Waiter: waiting 530 ms at frame 1",
+    "Mover: Start at x = 0 mm",
+    "Counter: destroyed after 0 counts",
+    "GameController: level 8 was loaded, still here",
+    "Lobby: client connecting to 127.0.0.1: NoError",
+    "Lobby: client: connected as player 1, instantiated Visitor(Clone) with view AllocatedID: 50",
+    "Lobby: client: Welcome \"welcome from the server\", disconnecting",
+    "Lobby: client: RPC text sent 21 characters, received 23",
+    "Lobby: client: Disconnected",
+    "GameController: OnApplicationQuit after 0 frames and the lobby",
+};
+
+// The levels' screenshots, each taken in the frame before the next level
+// loads (the first two halfway through theirs).
+inline const char* const kScreenshots[] = {"Level0.png", "Level1.png", "Pile.png", "Slope.png", "Door.png",
+                                           "Fountain.png", "Field.png", "Hall.png"};
+
 inline const char* const kScriptPrefixes[] = {"GameController: ", "Mover: ", "Waiter: ", "Counter: ",
-                                              "LevelGreeter: ", "CratePainter: "};
+                                              "LevelGreeter: ", "CratePainter: ", "Lobby: "};
 
 inline std::string ReadFile(const fs::path& path)
 {
@@ -81,12 +139,21 @@ inline std::vector<std::string> ScriptLines(const std::vector<std::string>& log)
     return lines;
 }
 
-inline std::vector<std::string> ExpectedScriptLines(int run)
+inline std::vector<std::string> ExpectedScriptLines(int run, bool withClient = false)
 {
-    std::vector<std::string> lines = kScriptLines;
-    for (std::string& line : lines)
+    std::vector<std::string> lines;
+    for (std::string line : kScriptLines)
+    {
+        if (line == "{LOBBY}")
+        {
+            const std::vector<std::string>& lobby = withClient ? kLobbyServer : kLobbyAlone;
+            lines.insert(lines.end(), lobby.begin(), lobby.end());
+            continue;
+        }
         if (const size_t at = line.find("{RUN}"); at != std::string::npos)
             line.replace(at, 5, std::to_string(run));
+        lines.push_back(line);
+    }
     return lines;
 }
 
@@ -139,5 +206,13 @@ struct Picture
     const uint8_t* At(int x, int y) const { return &rgb[(size_t(height - 1 - y) * size_t(width) + size_t(x)) * 3]; }
 };
 bool DecodePicture(const fs::path& path, Picture& picture);
+
+// Checks the subsystems' levels' lines of a played log against the values
+// worked out from the description (DemoLevelsTests.cpp).
+void CheckLevelLines(const std::vector<std::string>& log);
+// Checks the hall's recorded mix ("Mix.wav" in the player's folder).
+void CheckMix(const fs::path& wav);
+// Checks the field's recorded footsteps ("Footsteps.wav").
+void CheckFootsteps(const fs::path& wav);
 
 } // namespace demotest

@@ -116,14 +116,34 @@ protected:
 
     // Runs the executable in batch mode in the root folder until it ends by
     // itself; the exit code, or -1 when it had to be stopped (a safety net
-    // far above the game's run time, never reached by a working game).
-    static int Play()
+    // far above the game's run time, never reached by a working game). As
+    // the main job does, a second player process joins the lobby as its
+    // client once the first has written its port (chosen by the kernel) to
+    // the port file: its exit code in `clientExit`, its log in
+    // "client_log.txt".
+    static int Play(int& clientExit)
     {
+        const fs::path portFile = s_Root / "port.txt";
+        fs::remove(portFile);
         PlayerChildProcess player;
-        player.words = {(s_Root / "KavioPlayer").string(), "-batchmode"};
+        player.words = {(s_Root / "KavioPlayer").string(), "-batchmode", "-lobby-port-file", portFile.string()};
         player.environment = EnvironmentWith({});
         player.folder = s_Root;
         player.output = s_Root / "player_output.txt";
+        clientExit = -2;
+        player.whileWaiting = [&]
+        {
+            if (clientExit != -2 || !fs::exists(portFile))
+                return;
+            PlayerChildProcess client;
+            client.words = {(s_Root / "KavioPlayer").string(), "-batchmode", "-logfile",
+                            (s_Root / "client_log.txt").string(), "-lobby-client", ReadFile(portFile)};
+            client.environment = EnvironmentWith({});
+            client.folder = s_Root;
+            client.output = s_Root / "client_output.txt";
+            client.timeoutSeconds = 60;
+            clientExit = client.Run();
+        };
         return player.Run();
     }
 
@@ -141,9 +161,13 @@ TEST_F(DemoGame, PlaysToItsOwnEndTheSameWayTwiceAndCountsTheRuns)
     for (int run = 1; run <= 2; ++run)
     {
         SCOPED_TRACE(run);
-        fs::remove(s_Root / "Level0.png");
-        fs::remove(s_Root / "Level1.png");
-        ASSERT_EQ(Play(), 0) << ReadFile(s_Root / "player_output.txt") << ReadFile(data / "output_log.txt");
+        for (const char* name : kScreenshots)
+            fs::remove(s_Root / name);
+        fs::remove(s_Root / "Mix.wav");
+        fs::remove(s_Root / "Footsteps.wav");
+        int clientExit = 0;
+        ASSERT_EQ(Play(clientExit), 0) << ReadFile(s_Root / "player_output.txt") << ReadFile(data / "output_log.txt");
+        ASSERT_EQ(clientExit, 0) << ReadFile(s_Root / "client_output.txt") << ReadFile(s_Root / "client_log.txt");
         const std::vector<std::string> log = Lines(ReadFile(data / "output_log.txt"));
 
         // The start-up texts, line by line.
@@ -162,12 +186,16 @@ TEST_F(DemoGame, PlaysToItsOwnEndTheSameWayTwiceAndCountsTheRuns)
         EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + long(startup.size())), startup);
         EXPECT_EQ(log[startup.size()].rfind("- Completed reload, in ", 0), 0u) << log[startup.size()];
 
-        EXPECT_EQ(ScriptLines(log), ExpectedScriptLines(run));
+        EXPECT_EQ(ScriptLines(log), ExpectedScriptLines(run, true));
+        EXPECT_EQ(ScriptLines(Lines(ReadFile(s_Root / "client_log.txt"))), kLobbyClient);
+        CheckLevelLines(log);
+        CheckMix(s_Root / "Mix.wav");
+        CheckFootsteps(s_Root / "Footsteps.wav");
         EXPECT_EQ(StoredRuns(), run);
 
         // No graphics device but the null one.
         EXPECT_EQ(std::find(log.begin(), log.end(), "OpenGL:"), log.end());
-        for (const char* name : {"Level0.png", "Level1.png"})
+        for (const char* name : kScreenshots)
         {
             SCOPED_TRACE(name);
             int width = 0, height = 0;
@@ -238,6 +266,9 @@ TEST(DemoGameInProcess, QuitsByItselfWithEveryMemoryLabelBackAtItsBaseline)
     const fs::path data = GetExecutablePath() + "_Data";
     ASSERT_TRUE(WriteDemoDataFolder(data));
     EXPECT_EXIT(PlayInThisProcessAndCheckTheLabels(), ::testing::ExitedWithCode(0), "");
+    // The recordings, in the working folder.
+    fs::remove("Mix.wav");
+    fs::remove("Footsteps.wav");
     fs::remove_all(data);
     fs::remove_all(root);
 }

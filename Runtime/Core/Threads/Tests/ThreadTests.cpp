@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Core/Memory/DynamicHeapAllocator.h"
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Memory/TLSAllocator.h"
@@ -15,6 +16,7 @@
 #include "Runtime/Core/Threads/Thread.h"
 #include "Runtime/Core/Threads/Ticks.h"
 #include "Runtime/Core/Threads/Tests/LogCapture.h"
+#include "Runtime/Core/Utilities/MainThread.h"
 
 namespace
 {
@@ -202,6 +204,51 @@ TEST(Thread, SelfJoinIsReportedAndDoesNotWait)
     thread.Run(&JoinSelf, &thread);
     thread.WaitForExit();
     EXPECT_EQ(log.Count("***Thread 'KavioPreload' tried to join itself!***"), 1);
+}
+
+struct FirstAsker
+{
+    std::atomic<bool> asked{false};
+    bool answeredMain = true;
+};
+
+void* AskWhetherMain(void* data)
+{
+    FirstAsker* probe = static_cast<FirstAsker*>(data);
+    probe->answeredMain = CurrentThreadIsMainThread();
+    probe->asked.store(true, std::memory_order_release);
+    return nullptr;
+}
+
+// An engine thread started while no main thread is recorded (a program or a
+// test without the process entry) asks at once, in its memory set-up, before
+// the starting thread asked anything. It must not be taken for the main
+// thread: as the main thread it would own the allocator families' unlocked
+// heaps and, when it ends, tear down every heap the process still uses.
+TEST(Thread, AThreadStartedBeforeTheMainThreadIsRecordedIsNotTheMainThread)
+{
+    ResetMainThreadIDForTests();
+    FirstAsker probe;
+    Thread thread;
+    thread.Run(&AskWhetherMain, &probe);
+    // Nothing on this thread asks (or allocates) until the new one has.
+    while (!probe.asked.load(std::memory_order_acquire))
+        std::this_thread::yield();
+    // Reported before the thread ends: taken for the main thread, its end
+    // would tear the heaps down under this test.
+    EXPECT_FALSE(probe.answeredMain);
+    thread.WaitForExit();
+    const bool starterIsMain = CurrentThreadIsMainThread();
+    MemoryManager& mm = GetMemoryManager();
+    const bool familiesStand = mm.IsActive() && mm.GetMainThreadAllocator(0) != nullptr;
+    void* block = familiesStand ? AllocateWithLabel(64, 16, kMemDefault, kAllocateOptionNone, "", __LINE__) : nullptr;
+    const bool servedByMainHeap = block && mm.GetMainThreadAllocator(0)->Contains(block);
+    if (block)
+        FreeWithLabel(block, kMemDefault);
+    RecordMainThreadID();
+    EXPECT_TRUE(starterIsMain);
+    EXPECT_TRUE(familiesStand);
+    EXPECT_TRUE(servedByMainHeap);
 }
 
 TEST(Thread, FailedCreationDoesNotLeaveAThreadRunning)

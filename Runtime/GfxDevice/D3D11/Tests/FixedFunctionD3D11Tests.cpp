@@ -1,5 +1,5 @@
 // Generated fixed-function pairs: for a table of keys the signatures, the
-// constant tables and the matrix entries the Part's contracts give, every
+// constant tables and the matrix entries the device's contracts give, every
 // container through vkd3d-compiler and spirv-val; shared programs for keys
 // that differ above the unit count; units 4-7 without texture matrices.
 

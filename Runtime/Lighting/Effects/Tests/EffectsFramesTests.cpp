@@ -3,7 +3,7 @@
 // frame meshes, lens flares, halos and a projector. The camera stands at
 // the origin looking down +z (60 degrees); expected pixels come from the
 // scene's numbers: positions projected with the camera's perspective, the
-// materials' colours, the flare and halo draws' vertex colours (the Parts'
+// materials' colours, the flare and halo draws' vertex colours (the documented
 // fade and depth scaling) and the projector's texture-space matrix worked
 // out by hand. Bytes within 2.
 

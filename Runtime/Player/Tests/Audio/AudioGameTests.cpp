@@ -2,7 +2,7 @@
 // ("audiosource", "audiolistener", filter and "reverbzone" lines, a clip
 // from a file the sound writer made), the player runs it in batch mode, and
 // its script goes through the scripting API of audio; the lines it logs and
-// the engine's messages are the Part's values.
+// the engine's messages are the documented values.
 
 #include <string>
 #include <vector>

@@ -85,7 +85,7 @@ void RecordStep(const char* step)
         s_PersistentManagerAfterTheQuit = GetPersistentObjectManager() != nullptr;
 }
 
-// The quit procedure's steps in a run that unloads the engine (Part order:
+// The quit procedure's steps in a run that unloads the engine (in order:
 // the engine's clean-up, the scripting runtime's shut-down, then the
 // persistent object manager).
 const std::vector<std::string> kQuitSteps = {

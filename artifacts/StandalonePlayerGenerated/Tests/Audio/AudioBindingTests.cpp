@@ -5,7 +5,7 @@
 // as its sound; a block larger than the shared script buffer reaches the
 // script in pieces; scripts delay playback to the frame; a thread that is
 // not the main one attaches for its blocks. And every managed name of the scripting API of audio is
-// registered, spelt as the Part has it.
+// registered, spelt as the API has it.
 
 #include <gtest/gtest.h>
 
@@ -314,7 +314,7 @@ TEST_F(AudioBindingsTest, AMixerThreadAttachesToTheRuntimeForItsBlocks)
         ASSERT_EQ(-in[i], out[i]) << i;
 }
 
-// The managed names of the scripting API of audio, as the Part lists them.
+// The managed names of the scripting API of audio, as the API lists them.
 std::vector<std::string> PartNames()
 {
     std::vector<std::string> names;
