@@ -801,6 +801,6 @@ TEST_F(DemoBadInput, ASharedAssetsFileCutShortInTheMiddleOfAMeshEndsTheGameWithT
     for (size_t at = log.find(message); at != std::string::npos; at = log.find(message, at + 1))
         ++count;
     EXPECT_EQ(count, 1u) << log;
-    EXPECT_NE(log.find("GameController: OnApplicationQuit after 360 frames and the lobby"), std::string::npos) << log;
+    EXPECT_NE(log.find("GameController: OnApplicationQuit after 390 frames and the lobby"), std::string::npos) << log;
 }
 } // namespace
