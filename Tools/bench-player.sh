@@ -301,8 +301,12 @@ else
 fi
 
 # The animator level with 100 characters, in the player and in Godot 3.2
-# headless, the same frames each.
-describe_animators() { # describe_animators FILE STEPS
+# headless, the same frames each. A player frame this cheap waits for the
+# frame cap (1000 frames a second), so each side is also played without
+# characters: the processor time (user and system) of the run with them
+# above the run without is what the characters cost, which the cap does not
+# hide.
+describe_animators() { # describe_animators FILE STEPS CHARACTERS
   {
     header
     echo 'scene mainData shared sharedassets0.assets'
@@ -328,7 +332,7 @@ describe_animators() { # describe_animators FILE STEPS
     echo 'object Clock'
     echo '  behaviour BenchPhysicsClock'
     echo "    field lastFrame number $(($2 + 10))"
-    for ((i = 0; i < 100; i++)); do
+    for ((i = 0; i < $3; i++)); do
       echo "object Character$i position $(( (i % 10) * 2 )) 0 $(( i / 10 * 2 ))"
       echo '  animator Moves'
       echo "object Hip$i parent Character$i position 0 1 0"
@@ -339,28 +343,43 @@ describe_animators() { # describe_animators FILE STEPS
     done
   } >"$1"
 }
-game="$work/animator-100"
-mkdir -p "$game"
-describe_animators "$game/Game.txt" "$steps"
-bash "$top/Tools/demo-data.sh" "$build" "$game" "$game/Game.txt" "$work/Assembly-CSharp.dll" >/dev/null
-cp -f "$build/Runtime/Player/KavioPlayer" "$game/KavioPlayer"
-(cd "$game" && env -u KAVIO_LOG_FILE HOME="$work/home" KAVIO_REGISTRY_DIR="$work/registry" timeout 600 \
-  /usr/bin/time -o "$game/peak-rss.txt" -f %M ./KavioPlayer -batchmode -nolog >"$game/log.txt" 2>&1) ||
-  { echo "animator-100: the player failed"; cat "$game/log.txt"; exit 1; }
-player_ms=$(sed -n 's/^BenchPhysicsClock: [0-9]* steps in \([0-9]*\) ms$/\1/p' "$game/log.txt" | tail -n 1)
-printf "%-28s %6d frames in %7d ms: %9.3f ms a frame, peak %d kB\n" animator-100 "$steps" "${player_ms:-0}" \
-  "$(awk -v ms="${player_ms:-0}" -v n="$steps" 'BEGIN { print ms / n }')" "$(tail -n 1 "$game/peak-rss.txt")"
+# Processor milliseconds of a /usr/bin/time -f "%M %U %S" file.
+cpu_ms() { awk 'END { printf "%d", ($2 + $3) * 1000 }' "$1"; }
+animator_cpu=()
+for characters in 0 100; do
+  game="$work/animator-$characters"
+  mkdir -p "$game"
+  describe_animators "$game/Game.txt" "$steps" "$characters"
+  bash "$top/Tools/demo-data.sh" "$build" "$game" "$game/Game.txt" "$work/Assembly-CSharp.dll" >/dev/null
+  cp -f "$build/Runtime/Player/KavioPlayer" "$game/KavioPlayer"
+  (cd "$game" && env -u KAVIO_LOG_FILE HOME="$work/home" KAVIO_REGISTRY_DIR="$work/registry" timeout 600 \
+    /usr/bin/time -o "$game/peak-rss.txt" -f "%M %U %S" ./KavioPlayer -batchmode -nolog >"$game/log.txt" 2>&1) ||
+    { echo "animator-$characters: the player failed"; cat "$game/log.txt"; exit 1; }
+  player_ms=$(sed -n 's/^BenchPhysicsClock: [0-9]* steps in \([0-9]*\) ms$/\1/p' "$game/log.txt" | tail -n 1)
+  animator_cpu+=("$(cpu_ms "$game/peak-rss.txt")")
+  printf "%-28s %6d frames in %7d ms: %9.3f ms a frame, %6d ms of processor time, peak %d kB\n" \
+    "animator-$characters" "$steps" "${player_ms:-0}" \
+    "$(awk -v ms="${player_ms:-0}" -v n="$steps" 'BEGIN { print ms / n }')" "${animator_cpu[-1]}" \
+    "$(tail -n 1 "$game/peak-rss.txt" | cut -d ' ' -f 1)"
+done
 if command -v godot3-server >/dev/null; then
   mkdir -p "$work/godot-home"
-  (cd "$work" && HOME="$work/godot-home" timeout 600 /usr/bin/time -o "$work/godot-animator-peak-rss.txt" -f %M \
-    godot3-server --fixed-fps 50 -s "$top/bench/Player/Godot/animator_bench.gd" --steps="$steps" \
-    >"$work/godot-animator.txt" 2>&1) || { echo "animator-100 godot: failed"; cat "$work/godot-animator.txt"; }
-  godot_ms=$(sed -n 's/^GodotAnimator: [0-9]* steps in \([0-9]*\) ms$/\1/p' "$work/godot-animator.txt" | tail -n 1)
-  printf "%-28s %6d frames in %7d ms: %9.3f ms a frame, peak %d kB\n" "animator-100 godot 3.2" "$steps" \
-    "${godot_ms:-0}" "$(awk -v ms="${godot_ms:-0}" -v n="$steps" 'BEGIN { print ms / n }')" \
-    "$(tail -n 1 "$work/godot-animator-peak-rss.txt")"
-  awk -v p="${player_ms:-0}" -v g="${godot_ms:-0}" 'BEGIN {
-    printf "%-28s the player takes %.2fx Godot 3.2'"'"'s time a frame\n", "", (g > 0 ? p / g : 0) }'
+  godot_cpu=()
+  for characters in 0 100; do
+    (cd "$work" && HOME="$work/godot-home" timeout 600 /usr/bin/time -o "$work/godot-animator-$characters-time.txt" \
+      -f "%M %U %S" godot3-server --fixed-fps 50 -s "$top/bench/Player/Godot/animator_bench.gd" --steps="$steps" \
+      --characters="$characters" >"$work/godot-animator-$characters.txt" 2>&1) ||
+      { echo "animator-$characters godot: failed"; cat "$work/godot-animator-$characters.txt"; }
+    godot_ms=$(sed -n 's/^GodotAnimator: [0-9]* steps in \([0-9]*\) ms$/\1/p' "$work/godot-animator-$characters.txt" | tail -n 1)
+    godot_cpu+=("$(cpu_ms "$work/godot-animator-$characters-time.txt")")
+    printf "%-28s %6d frames in %7d ms: %9.3f ms a frame, %6d ms of processor time, peak %d kB\n" \
+      "animator-$characters godot 3.2" "$steps" "${godot_ms:-0}" \
+      "$(awk -v ms="${godot_ms:-0}" -v n="$steps" 'BEGIN { print ms / n }')" "${godot_cpu[-1]}" \
+      "$(tail -n 1 "$work/godot-animator-$characters-time.txt" | cut -d ' ' -f 1)"
+  done
+  awk -v p="$((animator_cpu[1] - animator_cpu[0]))" -v g="$((godot_cpu[1] - godot_cpu[0]))" -v n="$steps" 'BEGIN {
+    printf "%-28s 100 characters cost %.3f ms of processor time a frame in the player, %.3f in Godot 3.2: %.2fx\n",
+      "", p / n, g / n, (g > 0 ? p / g : 0) }'
 else
   echo "animator-100 godot 3.2: godot3-server is missing (bash Tools/install-deps.sh installs it)"
 fi

@@ -7,11 +7,13 @@
 # frame rate is fixed to 50 frames a second (--fixed-fps 50), the tree
 # processed once a frame. Prints the real time of STEPS frames after the
 # first 10, and where the first character's hip stands, and quits.
+# --characters=N plays N characters (100 by default; 0 for the empty frame).
 extends SceneTree
 
 var frames = 0
 var started = 0
 var steps = 500
+var characters = 100
 var first_hip = null
 
 func clip(name, to, loop):
@@ -28,7 +30,9 @@ func _init():
 	for argument in OS.get_cmdline_args():
 		if argument.begins_with("--steps="):
 			steps = int(argument.substr(8))
-	for i in range(100):
+		elif argument.begins_with("--characters="):
+			characters = int(argument.substr(13))
+	for i in range(characters):
 		var character = Spatial.new()
 		character.translation = Vector3((i % 10) * 2.0, 0, (i / 10) * 2.0)
 		var hip = Spatial.new()
@@ -77,6 +81,7 @@ func _idle(_delta):
 		started = OS.get_ticks_msec()
 	elif frames == 10 + steps:
 		print("GodotAnimator: %d steps in %d ms" % [steps, OS.get_ticks_msec() - started])
-		print("GodotAnimator: the first hip at %s" % [first_hip.translation])
+		if first_hip != null:
+			print("GodotAnimator: the first hip at %s" % [first_hip.translation])
 		quit()
 	return false
