@@ -27,8 +27,13 @@
 # ground, one fixed step of 0.02 s a frame, in batch mode, against the same
 # scene in Godot 3.2 headless (Debian's godot3-server: its Bullet physics,
 # bench/Player/Godot/physics_bench.gd) in the same run: the real time of
-# the steps and their ratio. (The animator level of 100 characters waits
-# for the Animator component.)
+# the steps and their ratio. And the animator level of the demo grown to
+# 100 characters: each a skinned leg whose Hip and Knee an Animator plays
+# through the demo's controller (its Move state blending the Walk and Run
+# clips by Speed, 0.25 here), 50 frames a second, in batch mode, against
+# the same characters in Godot 3.2 headless (its AnimationTree: a state
+# machine whose Move is a 1D blend space of the same clips,
+# bench/Player/Godot/animator_bench.gd) in the same run.
 # Usage: Tools/bench-player.sh [BUILD_DIR [COUNT [FRAMES]]]
 #   BUILD_DIR: a release build with the tools (default build/main, which
 #   Tools/run.sh makes).
@@ -293,4 +298,88 @@ if command -v godot3-server >/dev/null; then
     printf "%-28s the player takes %.2fx Godot 3.2'"'"'s time a step\n", "", (g > 0 ? p / g : 0) }'
 else
   echo "physics-1000 godot 3.2: godot3-server is missing (bash Tools/install-deps.sh installs it)"
+fi
+
+# The animator level with 100 characters, in the player and in Godot 3.2
+# headless, the same frames each. A player frame this cheap waits for the
+# frame cap (1000 frames a second), so each side is also played without
+# characters: the processor time (user and system) of the run with them
+# above the run without is what the characters cost, which the cap does not
+# hide.
+describe_animators() { # describe_animators FILE STEPS CHARACTERS
+  {
+    header
+    echo 'scene mainData shared sharedassets0.assets'
+    echo 'asset AnimationClip Walk compiled loop'
+    echo '  curve position Hip 0 0 1 0  1 1 1 0'
+    echo 'asset AnimationClip Run compiled loop'
+    echo '  curve position Hip 0 0 1 0  1 3 1 0'
+    echo 'asset AnimationClip Jump compiled'
+    echo '  curve position Hip 0 0 1 0  1 0 2 0'
+    echo 'asset AnimatorController Moves'
+    echo '  parameter Speed float 0.25'
+    echo '  parameter Jump trigger'
+    echo '  layer Base'
+    echo '  state Move loop blend Speed 0 Walk 1 Run'
+    echo '  state Jump clip Jump'
+    echo '  transition Move Jump if Jump duration 0'
+    echo 'asset Mesh Leg'
+    echo '  vertices -0.2 1 0  0.2 1 0  0.2 0.5 0  -0.2 0.5 0'
+    echo '  triangles 0 1 2  0 2 3'
+    echo '  bindpose 1 0 0 0  0 1 0 -1  0 0 1 0  0 0 0 1'
+    echo '  bindpose 1 0 0 0  0 1 0 -0.5  0 0 1 0  0 0 0 1'
+    echo '  skin 0 1 1 0 0 0 0 0  0 1 1 0 0 0 0 0  1 1 0 0 0 0 0 0  1 1 0 0 0 0 0 0'
+    echo 'object Clock'
+    echo '  behaviour BenchPhysicsClock'
+    echo "    field lastFrame number $(($2 + 10))"
+    for ((i = 0; i < $3; i++)); do
+      echo "object Character$i position $(( (i % 10) * 2 )) 0 $(( i / 10 * 2 ))"
+      echo '  animator Moves'
+      echo "object Hip$i parent Character$i position 0 1 0"
+      echo "object Knee$i parent Hip$i position 0 -0.5 0"
+      echo "object Skin$i parent Character$i"
+      echo '  skinned Leg'
+      echo "  bones Hip$i Knee$i"
+    done
+  } >"$1"
+}
+# Processor milliseconds of a /usr/bin/time -f "%M %U %S" file.
+cpu_ms() { awk 'END { printf "%d", ($2 + $3) * 1000 }' "$1"; }
+animator_cpu=()
+for characters in 0 100; do
+  game="$work/animator-$characters"
+  mkdir -p "$game"
+  describe_animators "$game/Game.txt" "$steps" "$characters"
+  bash "$top/Tools/demo-data.sh" "$build" "$game" "$game/Game.txt" "$work/Assembly-CSharp.dll" >/dev/null
+  cp -f "$build/Runtime/Player/KavioPlayer" "$game/KavioPlayer"
+  (cd "$game" && env -u KAVIO_LOG_FILE HOME="$work/home" KAVIO_REGISTRY_DIR="$work/registry" timeout 600 \
+    /usr/bin/time -o "$game/peak-rss.txt" -f "%M %U %S" ./KavioPlayer -batchmode -nolog >"$game/log.txt" 2>&1) ||
+    { echo "animator-$characters: the player failed"; cat "$game/log.txt"; exit 1; }
+  player_ms=$(sed -n 's/^BenchPhysicsClock: [0-9]* steps in \([0-9]*\) ms$/\1/p' "$game/log.txt" | tail -n 1)
+  animator_cpu+=("$(cpu_ms "$game/peak-rss.txt")")
+  printf "%-28s %6d frames in %7d ms: %9.3f ms a frame, %6d ms of processor time, peak %d kB\n" \
+    "animator-$characters" "$steps" "${player_ms:-0}" \
+    "$(awk -v ms="${player_ms:-0}" -v n="$steps" 'BEGIN { print ms / n }')" "${animator_cpu[-1]}" \
+    "$(tail -n 1 "$game/peak-rss.txt" | cut -d ' ' -f 1)"
+done
+if command -v godot3-server >/dev/null; then
+  mkdir -p "$work/godot-home"
+  godot_cpu=()
+  for characters in 0 100; do
+    (cd "$work" && HOME="$work/godot-home" timeout 600 /usr/bin/time -o "$work/godot-animator-$characters-time.txt" \
+      -f "%M %U %S" godot3-server --fixed-fps 50 -s "$top/bench/Player/Godot/animator_bench.gd" --steps="$steps" \
+      --characters="$characters" >"$work/godot-animator-$characters.txt" 2>&1) ||
+      { echo "animator-$characters godot: failed"; cat "$work/godot-animator-$characters.txt"; }
+    godot_ms=$(sed -n 's/^GodotAnimator: [0-9]* steps in \([0-9]*\) ms$/\1/p' "$work/godot-animator-$characters.txt" | tail -n 1)
+    godot_cpu+=("$(cpu_ms "$work/godot-animator-$characters-time.txt")")
+    printf "%-28s %6d frames in %7d ms: %9.3f ms a frame, %6d ms of processor time, peak %d kB\n" \
+      "animator-$characters godot 3.2" "$steps" "${godot_ms:-0}" \
+      "$(awk -v ms="${godot_ms:-0}" -v n="$steps" 'BEGIN { print ms / n }')" "${godot_cpu[-1]}" \
+      "$(tail -n 1 "$work/godot-animator-$characters-time.txt" | cut -d ' ' -f 1)"
+  done
+  awk -v p="$((animator_cpu[1] - animator_cpu[0]))" -v g="$((godot_cpu[1] - godot_cpu[0]))" -v n="$steps" 'BEGIN {
+    printf "%-28s 100 characters cost %.3f ms of processor time a frame in the player, %.3f in Godot 3.2: %.2fx\n",
+      "", p / n, g / n, (g > 0 ? p / g : 0) }'
+else
+  echo "animator-100 godot 3.2: godot3-server is missing (bash Tools/install-deps.sh installs it)"
 fi

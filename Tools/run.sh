@@ -19,9 +19,10 @@
 # The game plays its levels (a sphere, a crate, a pile of crates under 3D
 # physics, a 2D slope, a legacy-animated door, a particle fountain, a
 # terrain field walked by a navigation agent, a hall of looping sounds whose
-# mix its listener records to build/main/demo/Mix.wav) and takes a
+# mix its listener records to build/main/demo/Mix.wav, a skinned character
+# on an animator controller driven by its script) and takes a
 # screenshot of each in build/main/demo (Level0.png, Level1.png, Pile.png,
-# Slope.png, Door.png, Fountain.png, Field.png, Hall.png); it ends in a
+# Slope.png, Door.png, Fountain.png, Field.png, Hall.png, Character.png); it ends in a
 # lobby that a second
 # player process joins over 127.0.0.1 as a network client. The summary
 # gives what each subsystem did, the frame times and the peak memory.
@@ -152,6 +153,10 @@ echo "  2D physics: the ball $(after "$log" 'Slope: after 50 steps the ball '); 
   "$(after "$log" 'Slope: the ball entered Gate in step ')"
 echo "  legacy animation: the door turned $(after "$log" 'Door: at level frame 28 turned '), creaked at level frame" \
   "$(after "$log" 'Door: creaks at level frame ')"
+echo "  animator: visited $(after "$log" 'Character: visited '); blend at level frame 6:" \
+  "$(after "$log" 'Character: at level frame 6 Move plays ' | sed 's/,.*//'); Jump state from level frame" \
+  "$(after "$log" 'Character: in state Jump from level frame '), the walk's step event at level frame" \
+  "$(after "$log" 'Character: step at level frame ')"
 echo "  particles: $(after "$log" 'Fountain: ') at the end"
 echo "  navigation: the path round the carved rock $(after "$log" 'Field: carved path found True, ' | sed 's/.*), //'); the agent walked" \
   "$(after "$log" 'Field: the agent walked ')"
@@ -163,7 +168,7 @@ echo "  network: server: $(after "$log" 'Lobby: server: RPC text '); client: $(a
 echo "timing (real time, differs from run to run):"
 grep -E '^Timing: ' "$log" | sed 's/^Timing: /  /' || true
 [ -s "$out/peak-kilobytes.txt" ] && echo "  peak memory of the first player: $(tail -n 1 "$out/peak-kilobytes.txt") KB"
-for shot in Level0.png Level1.png Pile.png Slope.png Door.png Fountain.png Field.png Hall.png; do
+for shot in Level0.png Level1.png Pile.png Slope.png Door.png Fountain.png Field.png Hall.png Character.png; do
   [ -f "$out/$shot" ] && echo "screenshot: $out/$shot"
 done
 if [ "$status" -eq 124 ]; then

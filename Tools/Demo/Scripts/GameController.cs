@@ -16,8 +16,9 @@ public class GameController : MonoBehaviour
 
     // Each level's screenshot and its length in frames, in build order.
     static readonly string[] kShots = { "Level0.png", "Level1.png", "Pile.png", "Slope.png",
-                                        "Door.png", "Fountain.png", "Field.png", "Hall.png" };
-    static readonly int[] kFrames = { 20, 20, 60, 40, 30, 40, 90, 60 };
+                                        "Door.png", "Fountain.png", "Field.png", "Hall.png",
+                                        "Character.png" };
+    static readonly int[] kFrames = { 20, 20, 60, 40, 30, 40, 90, 60, 30 };
     static readonly int kLobby = kFrames.Length;
 
     // The prefab the lobby's client instantiates over the network.

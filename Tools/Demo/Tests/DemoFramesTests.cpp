@@ -343,7 +343,7 @@ struct PlayedRun
     std::vector<std::string> log;
     std::string output;
     Picture level0, level1;
-    Picture pile, slope, fountain, field;
+    Picture pile, slope, fountain, field, character;
 };
 
 class DemoFrames : public ::testing::Test
@@ -389,6 +389,7 @@ protected:
         EXPECT_TRUE(DecodePicture(game / "Slope.png", run.slope)) << run.output;
         EXPECT_TRUE(DecodePicture(game / "Fountain.png", run.fountain)) << run.output;
         EXPECT_TRUE(DecodePicture(game / "Field.png", run.field)) << run.output;
+        EXPECT_TRUE(DecodePicture(game / "Character.png", run.character)) << run.output;
         return run;
     }
 
@@ -637,6 +638,31 @@ void ExpectTheLevelsFrames(const PlayedRun& run)
         const uint8_t* grass = run.field.At(x, edge - 4);
         EXPECT_TRUE(grass[1] > grass[0] && grass[1] > grass[2]) << edge;
     }
+    {
+        // The character: the camera at (1, 1, -5), fov 50, clearing to
+        // (0.35, 0.45, 0.4). In the level's 29th frame the Jump state set in
+        // its 12th has played 17 frames of 0.05 s: the hip bone stands at
+        // (0, 1 + 0.85, 0) and the knee 0.5 below it, and the skin's quad
+        // (0.4 wide, from the hip down to the knee) with them. Its middle
+        // shows the skin's hue; where the quad stood at rest (0.5 to 1 up)
+        // and above the hip only the clear colour shows.
+        SCOPED_TRACE("the character");
+        const View view = {{1, 1, -5}, 0, 50};
+        const int clear[3] = {89, 115, 102};
+        ASSERT_EQ(run.character.width, kWidth);
+        const double hip = 1.0 + (29 - 12) * 0.05;
+        int x = 0, y = 0;
+        Project(view, {0, hip - 0.25, 0}, x, y);
+        const uint8_t* skin = run.character.At(x, y);
+        EXPECT_TRUE(skin[0] > skin[1] && skin[1] > skin[2]) << x << " " << y << ": " << int(skin[0]) << " "
+                                                            << int(skin[1]) << " " << int(skin[2]);
+        for (double at : {0.75, hip - 0.5 - 0.1, hip + 0.1})
+        {
+            SCOPED_TRACE(at);
+            Project(view, {0, at, 0}, x, y);
+            EXPECT_TRUE(NearColour(run.character.At(x, y), clear, 1)) << x << " " << y;
+        }
+    }
 }
 
 TEST_F(DemoFrames, WindowedAndHeadlessTheFramesAreTheDescriptionsWorkedOutByHand)
@@ -801,6 +827,6 @@ TEST_F(DemoBadInput, ASharedAssetsFileCutShortInTheMiddleOfAMeshEndsTheGameWithT
     for (size_t at = log.find(message); at != std::string::npos; at = log.find(message, at + 1))
         ++count;
     EXPECT_EQ(count, 1u) << log;
-    EXPECT_NE(log.find("GameController: OnApplicationQuit after 360 frames and the lobby"), std::string::npos) << log;
+    EXPECT_NE(log.find("GameController: OnApplicationQuit after 390 frames and the lobby"), std::string::npos) << log;
 }
 } // namespace

@@ -71,8 +71,11 @@ inline const std::vector<std::string> kScriptLines = {
     "GameController: frame 359, screenshot Hall.png",
     "GameController: frame 360, loading level 8",
     "GameController: level 8 was loaded, still here",
+    "GameController: frame 389, screenshot Character.png",
+    "GameController: frame 390, loading level 9",
+    "GameController: level 9 was loaded, still here",
     "{LOBBY}",
-    "GameController: OnApplicationQuit after 360 frames and the lobby",
+    "GameController: OnApplicationQuit after 390 frames and the lobby",
 };
 
 // The lobby's lines of the first player: played alone, or as the server of a
@@ -89,13 +92,13 @@ inline const std::vector<std::string> kLobbyServer = {
 };
 inline const std::vector<std::string> kLobbyClient = {
     "GameController: Awake in level 0",
-    "GameController: Start, the lobby's client, loading level 8",
+    "GameController: Start, the lobby's client, loading level 9",
     // The first level's other scripts start in the frame that asks for the
     // lobby, and go with the first level.
     "Waiter: waiting 530 ms at frame 1",
     "Mover: Start at x = 0 mm",
     "Counter: destroyed after 0 counts",
-    "GameController: level 8 was loaded, still here",
+    "GameController: level 9 was loaded, still here",
     "Lobby: client connecting to 127.0.0.1: NoError",
     "Lobby: client: connected as player 1, instantiated Visitor(Clone) with view AllocatedID: 50",
     "Lobby: client: Welcome \"welcome from the server\", disconnecting",
@@ -107,7 +110,7 @@ inline const std::vector<std::string> kLobbyClient = {
 // The levels' screenshots, each taken in the frame before the next level
 // loads (the first two halfway through theirs).
 inline const char* const kScreenshots[] = {"Level0.png", "Level1.png", "Pile.png", "Slope.png", "Door.png",
-                                           "Fountain.png", "Field.png", "Hall.png"};
+                                           "Fountain.png", "Field.png", "Hall.png", "Character.png"};
 
 inline const char* const kScriptPrefixes[] = {"GameController: ", "Mover: ", "Waiter: ", "Counter: ",
                                               "LevelGreeter: ", "CratePainter: ", "Lobby: "};

@@ -20,6 +20,11 @@
 //    cut its hole a corner of the hole too; the agent walks it (a little more,
 //    where it swings past the corners) to the goal; the terrain's height is
 //    its linear heightmap's at the point;
+//  - the character (the animator): a 1D blend's weights fall linearly
+//    between its two thresholds, and a bone's position is the weighted sum
+//    of what each clip's linear keys give at the state's time; a trigger
+//    changes the state in the frame it is set, and the new state's clip
+//    plays from its start;
 //  - the hall (audio): two looping sounds of one value each, so every
 //    recorded frame of the mix is each value x its volume x its pan's
 //    equal-power gains (cos and sin of (pan + 1) pi / 4 for the left and
@@ -274,6 +279,56 @@ void CheckField(const std::vector<std::string>& log)
     EXPECT_NEAR(Number(terrain, 0), height(5) * 1000, 1);
     EXPECT_NEAR(Number(terrain, 5), height(9) * 1000, 1);
 }
+
+// ---- the character ----
+
+void CheckCharacter(const std::vector<std::string>& log)
+{
+    // The animator starts in the level's first frame, which plays it by that
+    // frame's step like every later one: in the level's frame k it has
+    // played k frames of 0.05 s. Its default state blends Walk (the hip's x
+    // from 0 to 1 over 1 s) and Run (0 to 3) by Speed = 0.25 at thresholds 0
+    // and 1: weights 1 - 0.25 and 0.25, so x = 0.75 t + 0.25 x 3 t.
+    const double speed = 0.25, walk = 1.0 - speed, run = speed;
+    auto line = [&](const std::string& prefix)
+    { return std::find(log.begin(), log.end(), "Character: " + prefix) != log.end(); };
+    EXPECT_TRUE(line("Speed set to 0.25"));
+    EXPECT_TRUE(line("in state Move from level frame 1"));
+    const std::vector<std::string> blend = WordsAfter(log, "Character: at level frame 6 Move plays ");
+    // "Walk 0.750 Run 0.250, the hip at (X Y Z)"
+    ASSERT_EQ(blend.size(), 10u);
+    EXPECT_EQ(blend[0], "Walk");
+    EXPECT_NEAR(Number(blend, 1), walk, 0.0005);
+    EXPECT_EQ(blend[2], "Run");
+    EXPECT_NEAR(Number(blend, 3), run, 0.0005);
+    const double t6 = 6 * kFrame;
+    // Printed to the millimetre; the clip's time sums the frame steps in
+    // single precision.
+    EXPECT_NEAR(std::atof(blend[7].c_str() + 1), (walk * 1 + run * 3) * t6, 0.0015);
+    EXPECT_NEAR(Number(blend, 8), 1.0, 0.0005);
+    EXPECT_NEAR(Number(blend, 9), 0.0, 0.0005);
+
+    // Walk's event at 0.425 s: in the first frame whose time passes it.
+    const std::vector<std::string> step = WordsAfter(log, "Character: step at level frame ");
+    ASSERT_EQ(step.size(), 1u);
+    EXPECT_EQ(int(Number(step, 0)), int(std::ceil(0.425 / kFrame)));
+
+    // The trigger set in the 12th frame's Update is taken by that frame's
+    // animator update (a transition of no duration): Jump starts there,
+    // at 0, and plays the frames after it, so in frame 20 it has played 8
+    // of them and lifted the hip 8 x 0.05 of the way to y = 2.
+    EXPECT_TRUE(line("Jump triggered at level frame 12"));
+    EXPECT_TRUE(line("in state Jump from level frame 12"));
+    const std::vector<std::string> jump = WordsAfter(log, "Character: at level frame 20 Jump plays ");
+    // "Jump 1.000, the hip at (X Y Z)"
+    ASSERT_EQ(jump.size(), 8u);
+    EXPECT_EQ(jump[0], "Jump");
+    EXPECT_NEAR(Number(jump, 1), 1.0, 0.0005);
+    EXPECT_NEAR(std::atof(jump[5].c_str() + 1), 0.0, 0.0005);
+    EXPECT_NEAR(Number(jump, 6), 1.0 + (20 - 12) * kFrame, 0.0015);
+    EXPECT_NEAR(Number(jump, 7), 0.0, 0.0005);
+    EXPECT_TRUE(line("visited 2 states (Move Jump)"));
+}
 } // namespace
 
 namespace
@@ -365,6 +420,10 @@ void demotest::CheckLevelLines(const std::vector<std::string>& log)
     {
         SCOPED_TRACE("the field");
         CheckField(log);
+    }
+    {
+        SCOPED_TRACE("the character");
+        CheckCharacter(log);
     }
     for (const char* line : {"Audio: mixed until the report of 2 channels at 48000 Hz into Footsteps.wav",
                              "Audio: mixed 9600 frames of 2 channels at 48000 Hz into Mix.wav"})
