@@ -155,7 +155,10 @@ struct D3D11_TEXTURE2D_DESC
 // The model keeps one 32-bit value per texel of every subresource (mip
 // level + array slice x mip count): RGBA8 colour as R | G << 8 | B << 16 |
 // A << 24, depth targets as the depth scaled to 24 bits with the stencil in
-// the top byte.
+// the top byte. Mapped, a subresource is its bytes at a row pitch of 4 bytes
+// a texel (formats of fewer bytes a texel sit at the start of each row), or
+// for block-compressed formats at least one row of blocks a row of 4 texel
+// rows; whole-subresource copies between equal shapes copy the bytes.
 class ID3D11Texture2D : public ID3D11Resource
 {
 public:
@@ -167,6 +170,13 @@ public:
     uint32_t ReadTexel(uint32_t sub, uint32_t x, uint32_t y) const;
     void WriteTexel(uint32_t sub, uint32_t x, uint32_t y, uint32_t value);
     void Fill(uint32_t sub, uint32_t value);
+    // The mapped form; null outside the texture.
+    uint8_t* SubresourceBytes(uint32_t sub);
+    const uint8_t* SubresourceBytes(uint32_t sub) const;
+    uint32_t SubresourceRowPitch(uint32_t sub) const;
+    // Rows of the mapped form: texel rows, or rows of 4 x 4 blocks.
+    uint32_t SubresourceRows(uint32_t sub) const;
+    size_t SubresourceByteSize(uint32_t sub) const;
 
 private:
     friend class ID3D11Device;
@@ -523,8 +533,9 @@ public:
     // A null box copies the whole source subresource.
     void CopySubresourceRegion(ID3D11Resource* destination, uint32_t destinationSub, uint32_t x, uint32_t y,
                                uint32_t z, ID3D11Resource* source, uint32_t sourceSub, const D3D11_BOX* box);
-    // Buffers only; a discard keeps the contents in the model (the GPU's
-    // copy is the same memory here). Fails for a buffer without CPU write.
+    // A discard keeps a buffer's contents in the model (the GPU's copy is
+    // the same memory here). Fails for a buffer without CPU write and for a
+    // texture without the CPU access the map type asks for.
     HRESULT Map(ID3D11Resource* resource, uint32_t subresource, D3D11_MAP type, uint32_t flags,
                 D3D11_MAPPED_SUBRESOURCE* mapped);
     void Unmap(ID3D11Resource* resource, uint32_t subresource);

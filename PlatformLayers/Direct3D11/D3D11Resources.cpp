@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "PlatformLayers/Direct3D11/D3D11.h"
 
@@ -40,7 +41,55 @@ ID3D11Texture2D::ID3D11Texture2D(D3D11Journal* journal, const D3D11_TEXTURE2D_DE
         m_Desc.ArraySize = 1;
     m_Texels.resize(SubresourceCount());
     for (uint32_t sub = 0; sub < SubresourceCount(); ++sub)
-        m_Texels[sub].assign(size_t(SubresourceWidth(sub)) * SubresourceHeight(sub), 0);
+    {
+        const size_t texels = size_t(SubresourceWidth(sub)) * SubresourceHeight(sub);
+        const size_t words = (SubresourceByteSize(sub) + 3) / 4;
+        m_Texels[sub].assign(words > texels ? words : texels, 0);
+    }
+}
+
+namespace
+{
+// Bytes of a 4 x 4 block of the block-compressed formats (BC1 to BC7), else 0.
+uint32_t BlockBytes(uint32_t format)
+{
+    if ((format >= 70 && format <= 72) || (format >= 79 && format <= 81))
+        return 8;
+    if ((format >= 73 && format <= 78) || (format >= 82 && format <= 84) || (format >= 94 && format <= 99))
+        return 16;
+    return 0;
+}
+} // namespace
+
+uint32_t ID3D11Texture2D::SubresourceRowPitch(uint32_t sub) const
+{
+    const uint32_t w = SubresourceWidth(sub);
+    const uint32_t block = BlockBytes(m_Desc.Format);
+    const uint32_t blocks = (w + 3) / 4 * block;
+    return blocks > w * 4 ? blocks : w * 4;
+}
+
+uint32_t ID3D11Texture2D::SubresourceRows(uint32_t sub) const
+{
+    const uint32_t h = SubresourceHeight(sub);
+    return BlockBytes(m_Desc.Format) ? (h + 3) / 4 : h;
+}
+
+size_t ID3D11Texture2D::SubresourceByteSize(uint32_t sub) const
+{
+    const size_t texels = size_t(SubresourceWidth(sub)) * SubresourceHeight(sub) * 4;
+    const size_t rows = size_t(SubresourceRowPitch(sub)) * SubresourceRows(sub);
+    return rows > texels ? rows : texels;
+}
+
+uint8_t* ID3D11Texture2D::SubresourceBytes(uint32_t sub)
+{
+    return sub < SubresourceCount() ? reinterpret_cast<uint8_t*>(m_Texels[sub].data()) : nullptr;
+}
+
+const uint8_t* ID3D11Texture2D::SubresourceBytes(uint32_t sub) const
+{
+    return sub < SubresourceCount() ? reinterpret_cast<const uint8_t*>(m_Texels[sub].data()) : nullptr;
 }
 
 uint32_t ID3D11Texture2D::SubresourceWidth(uint32_t sub) const
@@ -421,8 +470,20 @@ void ID3D11DeviceContext::CopySubresourceRegion(ID3D11Resource* destination, uin
     m_Journal->Add("CopySubresourceRegion " + Id(destination) + line + (box ? " box" : ""));
     auto* d = dynamic_cast<ID3D11Texture2D*>(destination);
     auto* s = dynamic_cast<ID3D11Texture2D*>(source);
-    if (d == nullptr || s == nullptr || sourceSub >= s->SubresourceCount())
+    if (d == nullptr || s == nullptr || sourceSub >= s->SubresourceCount() ||
+        destinationSub >= d->SubresourceCount())
         return;
+    // A whole subresource into one of the same shape keeps its bytes (block
+    // formats and formats of fewer than 4 bytes a texel).
+    if (box == nullptr && x == 0 && y == 0 && s->SubresourceWidth(sourceSub) == d->SubresourceWidth(destinationSub) &&
+        s->SubresourceHeight(sourceSub) == d->SubresourceHeight(destinationSub) &&
+        s->SubresourceByteSize(sourceSub) == d->SubresourceByteSize(destinationSub) &&
+        s->SubresourceRowPitch(sourceSub) == d->SubresourceRowPitch(destinationSub))
+    {
+        std::memcpy(d->SubresourceBytes(destinationSub), s->SubresourceBytes(sourceSub),
+                    s->SubresourceByteSize(sourceSub));
+        return;
+    }
     uint32_t left = 0, top = 0, right = s->SubresourceWidth(sourceSub), bottom = s->SubresourceHeight(sourceSub);
     if (box != nullptr)
     {
@@ -458,6 +519,19 @@ HRESULT ID3D11DeviceContext::Map(ID3D11Resource* resource, uint32_t subresource,
                                  D3D11_MAPPED_SUBRESOURCE* mapped)
 {
     m_Journal->Add("Map " + Id(resource) + " " + std::to_string(unsigned(type)));
+    if (auto* t = dynamic_cast<ID3D11Texture2D*>(resource))
+    {
+        D3D11_TEXTURE2D_DESC d;
+        t->GetDesc(&d);
+        const bool write = type != D3D11_MAP_READ, read = type == D3D11_MAP_READ || type == D3D11_MAP_READ_WRITE;
+        if (subresource >= t->SubresourceCount() || (write && !(d.CPUAccessFlags & D3D11_CPU_ACCESS_WRITE)) ||
+            (read && !(d.CPUAccessFlags & D3D11_CPU_ACCESS_READ)))
+            return E_INVALIDARG;
+        mapped->pData = t->SubresourceBytes(subresource);
+        mapped->RowPitch = t->SubresourceRowPitch(subresource);
+        mapped->DepthPitch = uint32_t(t->SubresourceByteSize(subresource));
+        return S_OK;
+    }
     auto* b = dynamic_cast<ID3D11Buffer*>(resource);
     if (b == nullptr || subresource != 0)
         return E_INVALIDARG;

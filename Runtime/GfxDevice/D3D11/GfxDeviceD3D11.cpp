@@ -1,6 +1,8 @@
 #include "Runtime/GfxDevice/D3D11/GfxDeviceD3D11.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "Runtime/Core/GameObjects/EngineUtility.h"
@@ -10,6 +12,9 @@
 #include "Runtime/GfxDevice/D3D11/DXBCContainer.h"
 #include "Runtime/GfxDevice/D3D11/ShadersD3D11.h"
 #include "Runtime/GfxDevice/D3D11/GraphicsCapsD3D11.h"
+#include "Runtime/GfxDevice/D3D11/TextureFormatsD3D11.h"
+#include "Runtime/GfxDevice/D3D11/TextureUploadD3D11.h"
+#include "Runtime/Textures/Images/Image.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ShaderLabTexEnv.h"
@@ -41,7 +46,8 @@ GfxDeviceD3D11* GetRealGfxDeviceD3D11()
 
 GfxDeviceD3D11::GfxDeviceD3D11(bool (*hasArgument)(const char*))
     : m_ConstantBuffers(GetD3D11Device(), GetD3D11Context()), m_StateObjects(GetD3D11Device(), GetD3D11Context()),
-      m_Textures(GetD3D11Device(), GetD3D11Context())
+      m_Textures(GetD3D11Device(), GetD3D11Context()), m_StagingDevice(GetD3D11Device(), GetD3D11Context()),
+      m_Staging(m_StagingDevice)
 {
     (void)g_FirstDevice;
     g_Device = this;
@@ -88,6 +94,7 @@ GfxDeviceD3D11::~GfxDeviceD3D11()
         delete e.second;
     m_FFPrograms.clear();
     m_Textures.ClearAll();
+    m_Staging.Clear();
     m_ConstantBuffers.Clear();
     DestroyD3D11Device();
     if (g_Device == this)
@@ -1040,15 +1047,132 @@ RenderSurfaceHandle GfxDeviceD3D11::GetBoundDepthSurface() const
     return RenderSurfaceHandle(GetRenderTargetBindingD3D11().depth);
 }
 
-void GfxDeviceD3D11::UploadTexture2D(TextureID texture, int, const uint8_t*, int, int, int, int, int, uint32_t, int,
-                                     int, int)
+namespace
+{
+// A new texture and its view of every level, registered under the id. On a
+// failed creation the record is still made (with what was made), so later
+// binds bind nothing.
+TextureRecordD3D11* CreateTextureRecord(TexturesD3D11& textures, TextureID id, const D3D11_TEXTURE2D_DESC& desc,
+                                        uint32_t viewDimension, const char* kind, const char* textureName,
+                                        const char* viewName)
+{
+    ID3D11Device* device = GetD3D11Device();
+    ID3D11Texture2D* texture = nullptr;
+    HRESULT hr = device->CreateTexture2D(&desc, nullptr, &texture);
+    char name[96];
+    if (FAILED(hr))
+    {
+        if (desc.ArraySize == 6)
+            PrintToLog("d3d11: failed to create %s texture id=%i s=%i mips=%i d3dfmt=%i [%x]\n", kind, id.m_ID,
+                       int(desc.Width), int(desc.MipLevels), int(desc.Format), unsigned(hr));
+        else
+            PrintToLog("d3d11: failed to create %s texture id=%i w=%i h=%i mips=%i d3dfmt=%i [%x]\n", kind, id.m_ID,
+                       int(desc.Width), int(desc.Height), int(desc.MipLevels), int(desc.Format), unsigned(hr));
+    }
+    else
+    {
+        std::snprintf(name, sizeof name, textureName, id.m_ID, int(desc.Width), int(desc.Height));
+        texture->SetPrivateData(WKPDID_D3DDebugObjectName, uint32_t(std::strlen(name)), name);
+    }
+    ID3D11ShaderResourceView* view = nullptr;
+    if (texture != nullptr)
+    {
+        D3D11_SHADER_RESOURCE_VIEW_DESC viewDesc = {};
+        viewDesc.Format = desc.Format;
+        viewDesc.ViewDimension = viewDimension;
+        viewDesc.MipLevels = desc.MipLevels;
+        viewDesc.ArraySize = desc.ArraySize;
+        hr = device->CreateShaderResourceView(texture, &viewDesc, &view);
+        if (FAILED(hr))
+            PrintToLog("d3d11: failed to create %s texture view id=%i [%x]\n", kind, id.m_ID, unsigned(hr));
+        else
+        {
+            std::snprintf(name, sizeof name, viewName, id.m_ID, int(desc.Width), int(desc.Height));
+            view->SetPrivateData(WKPDID_D3DDebugObjectName, uint32_t(std::strlen(name)), name);
+        }
+    }
+    textures.RegisterTexture(id, texture, view, nullptr, false);
+    // The record holds its own references.
+    if (view != nullptr)
+        view->Release();
+    if (texture != nullptr)
+        texture->Release();
+    return textures.Find(id);
+}
+} // namespace
+
+void GfxDeviceD3D11::UploadTexture2D(TextureID texture, int dimension, const uint8_t* srcData, int srcSize,
+                                     int width, int height, int format, int mipCount, uint32_t uploadFlags,
+                                     int skipMipLevels, int usageMode, int colorSpace)
 {
     UnbindTextureEverywhere(texture);
+    if (dimension != kTexDim2D)
+    {
+        ErrorString("Incorrect texture dimension!");
+        return;
+    }
+    if (width <= 0 || height <= 0)
+        return;
+    const UploadFormatChoice choice = ResolveUploadFormat(format, usageMode, colorSpace);
+    const bool gdi = (uploadFlags & 0x2) != 0;
+    const Texture2DUploadPlanD3D11 plan =
+        PlanTexture2DUpload(width, height, format, mipCount, skipMipLevels, choice, colorSpace,
+                            gGraphicsCaps.d3d11.featureLevel, gGraphicsCaps.maxTextureSize, gdi,
+                            srcData != nullptr && srcSize > 0 ? size_t(srcSize) : 0);
+    // Data short of its levels is never read past its end: nothing is made.
+    if (!plan.upload)
+        return;
+    TextureRecordD3D11* record = m_Textures.Find(texture);
+    if (record == nullptr)
+    {
+        D3D11_TEXTURE2D_DESC desc = {};
+        desc.Width = uint32_t(plan.width);
+        desc.Height = uint32_t(plan.height);
+        desc.MipLevels = uint32_t(plan.mipCount);
+        desc.ArraySize = 1;
+        desc.Format = DXGI_FORMAT(plan.dxgiFormat);
+        desc.SampleDesc = {1, 0};
+        desc.Usage = D3D11_USAGE_DEFAULT;
+        desc.BindFlags = D3D11_BIND_SHADER_RESOURCE | (gdi ? D3D11_BIND_RENDER_TARGET : 0);
+        desc.MiscFlags = gdi ? 0x200 : 0;
+        record = CreateTextureRecord(m_Textures, texture, desc, D3D11_SRV_DIMENSION_TEXTURE2D, "2D",
+                                     "Texture2D-%d-%dx%d", "Texture2D-SRV-%d-%dx%d");
+    }
+    if (record != nullptr && record->texture != nullptr)
+        UploadTexture2DLevels(m_Staging, plan, srcData, format,
+                              choice.decompress, record->texture, gdi);
 }
 
-void GfxDeviceD3D11::UploadTextureCube(TextureID texture, const uint8_t*, int, int, int, int, int, uint32_t, int)
+void GfxDeviceD3D11::UploadTextureCube(TextureID texture, const uint8_t* srcData, int srcSize, int faceDataSize,
+                                       int faceSize, int format, int mipCount, uint32_t, int colorSpace)
 {
     UnbindTextureEverywhere(texture);
+    if (srcData == nullptr || faceSize <= 0 || mipCount <= 0 || faceDataSize <= 0 ||
+        size_t(srcSize) < size_t(faceDataSize) * 6)
+        return;
+    const uint32_t dxgiFormat = GetTextureDXGIFormat(format, gGraphicsCaps.d3d11.featureLevel, colorSpace);
+    TextureRecordD3D11* record = m_Textures.Find(texture);
+    if (record == nullptr)
+    {
+        D3D11_TEXTURE2D_DESC desc = {};
+        desc.Width = desc.Height = uint32_t(faceSize);
+        desc.MipLevels = uint32_t(mipCount);
+        desc.ArraySize = 6;
+        desc.Format = DXGI_FORMAT(dxgiFormat);
+        desc.SampleDesc = {1, 0};
+        desc.Usage = D3D11_USAGE_DEFAULT;
+        desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+        desc.MiscFlags = 0x4;
+        record = CreateTextureRecord(m_Textures, texture, desc, 9, "Cube", "TextureCube-%d-%dx%d",
+                                     "TextureCube-SRV-%d-%d");
+    }
+    if (record != nullptr && record->texture != nullptr)
+    {
+        D3D11_TEXTURE2D_DESC desc;
+        static_cast<ID3D11Texture2D*>(record->texture)->GetDesc(&desc);
+        UploadTextureCubeLevels(m_Staging, srcData, faceDataSize, faceSize, format,
+                                std::min(mipCount, int(desc.MipLevels)), record->texture, desc.Format);
+    }
 }
 
 void GfxDeviceD3D11::UploadTexture3D(TextureID texture, const uint8_t*, int, int, int, int, int, int, uint32_t)

@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/D3D11/GeometryD3D11.h"
 #include "Runtime/GfxDevice/D3D11/RenderSurfaceD3D11.h"
 #include "Runtime/GfxDevice/D3D11/StateObjectsD3D11.h"
+#include "Runtime/GfxDevice/D3D11/StagingDeviceD3D11.h"
 #include "Runtime/GfxDevice/D3D11/TexturesD3D11.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
@@ -106,10 +107,12 @@ public:
     RenderSurfaceHandle GetBoundDepthSurface() const override;
     void SetSurfaceFlags(RenderSurfaceHandle, uint32_t, uint32_t) override {}
 
-    void UploadTexture2D(TextureID texture, int, const uint8_t*, int, int, int, int, int, uint32_t, int, int,
-                         int) override;
+    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* srcData, int srcSize, int width,
+                         int height, int format, int mipCount, uint32_t uploadFlags, int skipMipLevels,
+                         int usageMode, int colorSpace) override;
     void UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, int, int) override {}
-    void UploadTextureCube(TextureID texture, const uint8_t*, int, int, int, int, int, uint32_t, int) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* srcData, int srcSize, int faceDataSize, int faceSize,
+                           int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
     void UploadTexture3D(TextureID texture, const uint8_t*, int, int, int, int, int, int, uint32_t) override;
     void DeleteTexture(TextureID texture) override;
     void* GetNativeTexturePointer(TextureID texture) override;
@@ -160,6 +163,7 @@ public:
     bool GetAppliedSRGBWrite() const { return m_SRGBWriteApplied; }
     ConstantBuffersD3D11& GetConstantBuffers() { return m_ConstantBuffers; }
     TexturesD3D11& GetTextures() { return m_Textures; }
+    StagingUploaderD3D11& GetStagingUploader() { return m_Staging; }
     StateObjectsD3D11& GetStateObjects() { return m_StateObjects; }
     const FixedFunctionStateD3D11& GetFixedFunctionState() const { return m_FFState; }
     const Matrix4x4f& GetTextureMatrix(int unit) const { return m_TextureMatrices[unit]; }
@@ -208,6 +212,8 @@ private:
     ConstantBuffersD3D11 m_ConstantBuffers;
     StateObjectsD3D11 m_StateObjects;
     TexturesD3D11 m_Textures;
+    StagingDeviceD3D11 m_StagingDevice;
+    StagingUploaderD3D11 m_Staging;
     DynamicVBO* m_DynamicVBO = nullptr;
     FixedFunctionStateD3D11 m_FFState;
     Matrix4x4f m_World, m_DeviceProjection;

@@ -24,6 +24,7 @@
 #include "Runtime/GfxDevice/MaterialPropertyBlockView.h"
 #include "Runtime/GfxDevice/ShaderLabTexEnv.h"
 #include "Runtime/GfxDevice/Tests/GfxTestSupport.h"
+#include "Runtime/Textures/TextureFormat.h"
 
 namespace
 {
@@ -1296,4 +1297,152 @@ TEST_F(D3D11DeviceTest, AnExistingSwapChainIsReconfiguredUnlessTheSamplesChange)
     EXPECT_EQ(Matching(again, "SetFullscreenState 0").size(), 1u);
     ASSERT_EQ(Matching(again, "CreateSwapChain").size(), 1u);
     EXPECT_NE(Matching(again, "CreateSwapChain")[0].find(" samples 4 "), std::string::npos);
+}
+
+namespace
+{
+uint32_t Texel(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24;
+}
+ID3D11Texture2D* ModelTexture(GfxDeviceD3D11& device, TextureID id)
+{
+    const TextureRecordD3D11* record = device.GetTextures().Find(id);
+    return record ? dynamic_cast<ID3D11Texture2D*>(record->texture) : nullptr;
+}
+} // namespace
+
+TEST_F(D3D11DeviceTest, Texture2DLevelsGoThroughCachedStagingIntoTheModelAndAreReused)
+{
+    Create();
+    // 2 x 2 RGBA32 and its 1 x 1 level.
+    const uint8_t data[] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160, 1, 2, 3, 4};
+    device->UploadTexture2D(TextureID(300), kTexDim2D, data, sizeof data, 2, 2, kTexFormatRGBA32, 2, 0, 0, 0, 0);
+    const Lines made = Matching(Take(), "CreateTexture2D");
+    // The texture (default usage, shader-resource binding) and one staging
+    // texture a level size (staging usage, CPU write).
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_EQ(made[0], "CreateTexture2D 2x2 mips 2 slices 1 format 28 samples 1 usage 0 bind 8 cpu 0 misc 0");
+    EXPECT_EQ(made[1], "CreateTexture2D 2x2 mips 1 slices 1 format 28 samples 1 usage 3 bind 0 cpu 65536 misc 0");
+    EXPECT_EQ(made[2], "CreateTexture2D 1x1 mips 1 slices 1 format 28 samples 1 usage 3 bind 0 cpu 65536 misc 0");
+    ID3D11Texture2D* texture = ModelTexture(*device, TextureID(300));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->ReadTexel(0, 0, 0), Texel(10, 20, 30, 40));
+    EXPECT_EQ(texture->ReadTexel(0, 1, 0), Texel(50, 60, 70, 80));
+    EXPECT_EQ(texture->ReadTexel(0, 0, 1), Texel(90, 100, 110, 120));
+    EXPECT_EQ(texture->ReadTexel(0, 1, 1), Texel(130, 140, 150, 160));
+    EXPECT_EQ(texture->ReadTexel(1, 0, 0), Texel(1, 2, 3, 4));
+    EXPECT_EQ(device->GetStagingUploader().GetStagingTextureCount(), 2u);
+
+    // Again with new bytes: the same texture, the same staging textures.
+    const uint8_t again[] = {9, 9, 9, 9, 8, 8, 8, 8, 7, 7, 7, 7, 6, 6, 6, 6, 5, 5, 5, 5};
+    device->UploadTexture2D(TextureID(300), kTexDim2D, again, sizeof again, 2, 2, kTexFormatRGBA32, 2, 0, 0, 0, 0);
+    EXPECT_TRUE(Matching(Take(), "CreateTexture2D").empty());
+    EXPECT_EQ(ModelTexture(*device, TextureID(300)), texture);
+    EXPECT_EQ(texture->ReadTexel(0, 1, 1), Texel(6, 6, 6, 6));
+    EXPECT_EQ(texture->ReadTexel(1, 0, 0), Texel(5, 5, 5, 5));
+
+    // The texture binds as a pixel-shader resource.
+    device->SetTexture(kShaderFragment, 0, 0, TextureID(300), kTexDim2D, 0);
+    ID3D11ShaderResourceView* view = GetD3D11Context()->GetShaderResource(kD3D11StagePixel, 0);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetResource(), texture);
+}
+
+TEST_F(D3D11DeviceTest, Texture2DFormatsArriveConvertedOrAsTheirBlocks)
+{
+    Create();
+    // 16-bit words, little-endian: ARGB4444 A 15-12, R 11-8, G 7-4, B 3-0;
+    // RGB565 R 15-11, G 10-5, B 4-0 widened by repeating the high bits.
+    const uint16_t argb[4] = {0xF0F0, 0x8F00, 0x000F, 0xFFFF};
+    device->UploadTexture2D(TextureID(301), kTexDim2D, reinterpret_cast<const uint8_t*>(argb), sizeof argb, 2, 2,
+                            kTexFormatARGB4444, 1, 0, 0, 0, 0);
+    const uint16_t rgb[4] = {uint16_t(16 << 11 | 32 << 5 | 1), 0xF800, 0x07E0, 0x001F};
+    device->UploadTexture2D(TextureID(302), kTexDim2D, reinterpret_cast<const uint8_t*>(rgb), sizeof rgb, 2, 2,
+                            kTexFormatRGB565, 1, 0, 0, 0, 0);
+    ID3D11Texture2D* a = ModelTexture(*device, TextureID(301));
+    ID3D11Texture2D* b = ModelTexture(*device, TextureID(302));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->ReadTexel(0, 0, 0), Texel(0, 255, 0, 255));
+    EXPECT_EQ(a->ReadTexel(0, 1, 0), Texel(255, 0, 0, 0x88));
+    EXPECT_EQ(a->ReadTexel(0, 0, 1), Texel(0, 0, 255, 0));
+    EXPECT_EQ(a->ReadTexel(0, 1, 1), Texel(255, 255, 255, 255));
+    EXPECT_EQ(b->ReadTexel(0, 0, 0), Texel(16 << 3 | 16 >> 2, 32 << 2 | 32 >> 4, 1 << 3 | 1 >> 2, 255));
+    EXPECT_EQ(b->ReadTexel(0, 1, 0), Texel(255, 0, 0, 255));
+    EXPECT_EQ(b->ReadTexel(0, 0, 1), Texel(0, 255, 0, 255));
+    EXPECT_EQ(b->ReadTexel(0, 1, 1), Texel(0, 0, 255, 255));
+
+    // One DXT1 block stays a block: its 8 bytes land in the BC1 texture.
+    Take();
+    const uint8_t block[8] = {0x00, 0xF8, 0x1F, 0x00, 0x11, 0x22, 0x33, 0x44};
+    device->UploadTexture2D(TextureID(303), kTexDim2D, block, sizeof block, 4, 4, kTexFormatDXT1, 1, 0, 0, 0, 0);
+    const Lines made = Matching(Take(), "CreateTexture2D");
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(made[0], "CreateTexture2D 4x4 mips 1 slices 1 format 71 samples 1 usage 0 bind 8 cpu 0 misc 0");
+    ID3D11Texture2D* c = ModelTexture(*device, TextureID(303));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(c->SubresourceBytes(0), c->SubresourceBytes(0) + 8),
+              std::vector<uint8_t>(block, block + 8));
+}
+
+TEST_F(D3D11DeviceTest, Texture2DUploadRefusesShortDataAndScalesOversizedSingleLevels)
+{
+    Create();
+    // Two levels of 2 x 2 RGBA32 need 20 bytes: 19 make nothing.
+    const uint8_t data[20] = {};
+    device->UploadTexture2D(TextureID(310), kTexDim2D, data, 19, 2, 2, kTexFormatRGBA32, 2, 0, 0, 0, 0);
+    EXPECT_TRUE(Matching(Take(), "CreateTexture2D").empty());
+    EXPECT_EQ(device->GetTextures().Find(TextureID(310)), nullptr);
+    // Not 2D: refused.
+    device->UploadTexture2D(TextureID(311), kTexDim3D, data, 20, 2, 2, kTexFormatRGBA32, 2, 0, 0, 0, 0);
+    EXPECT_EQ(device->GetTextures().Find(TextureID(311)), nullptr);
+
+    // 8 x 8 of one colour with no smaller level, above a maximum of 4: a
+    // 4 x 4 texture holding the colour scaled down, never the 8 x 8 rows.
+    gGraphicsCaps.maxTextureSize = 4;
+    std::vector<uint8_t> big(8 * 8 * 4);
+    for (size_t i = 0; i < big.size(); i += 4)
+    {
+        big[i] = 200;
+        big[i + 1] = 100;
+        big[i + 2] = 50;
+        big[i + 3] = 255;
+    }
+    device->UploadTexture2D(TextureID(312), kTexDim2D, big.data(), int(big.size()), 8, 8, kTexFormatRGBA32, 1, 0, 0,
+                            0, 0);
+    const Lines made = Matching(Take(), "CreateTexture2D");
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(made[0].substr(0, 24), "CreateTexture2D 4x4 mips");
+    ID3D11Texture2D* t = ModelTexture(*device, TextureID(312));
+    ASSERT_NE(t, nullptr);
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(t->ReadTexel(0, x, y), Texel(200, 100, 50, 255)) << x << "," << y;
+}
+
+TEST_F(D3D11DeviceTest, CubeFacesGoToTheirSubresources)
+{
+    Create();
+    // Six faces of 2 x 2 RGBA32 with their 1 x 1 level: 20 bytes a face.
+    std::vector<uint8_t> data(6 * 20);
+    for (int face = 0; face < 6; ++face)
+        for (int i = 0; i < 20; ++i)
+            data[size_t(face * 20 + i)] = uint8_t(face * 40 + (i < 16 ? i / 4 : 7));
+    device->UploadTextureCube(TextureID(320), data.data(), int(data.size()), 20, 2, kTexFormatRGBA32, 2, 0, 0);
+    const Lines made = Matching(Take(), "CreateTexture2D");
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(made[0], "CreateTexture2D 2x2 mips 2 slices 6 format 28 samples 1 usage 0 bind 8 cpu 0 misc 4");
+    ID3D11Texture2D* t = ModelTexture(*device, TextureID(320));
+    ASSERT_NE(t, nullptr);
+    for (uint32_t face = 0; face < 6; ++face)
+    {
+        const uint8_t v = uint8_t(face * 40);
+        EXPECT_EQ(t->ReadTexel(face * 2, 1, 0), Texel(v + 1, v + 1, v + 1, v + 1)) << face;
+        EXPECT_EQ(t->ReadTexel(face * 2, 1, 1), Texel(v + 3, v + 3, v + 3, v + 3)) << face;
+        EXPECT_EQ(t->ReadTexel(face * 2 + 1, 0, 0), Texel(v + 7, v + 7, v + 7, v + 7)) << face;
+    }
+    D3D11_VIEW_DESC viewDesc;
+    device->GetTextures().Find(TextureID(320))->view->GetDesc(&viewDesc);
+    EXPECT_EQ(viewDesc.ViewDimension, 9u);
+    EXPECT_EQ(viewDesc.MipLevels, 2u);
 }
