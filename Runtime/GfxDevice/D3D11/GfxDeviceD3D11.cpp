@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/D3D11/DXBCContainer.h"
 #include "Runtime/GfxDevice/D3D11/ShadersD3D11.h"
 #include "Runtime/GfxDevice/D3D11/GraphicsCapsD3D11.h"
+#include "Runtime/GfxDevice/D3D11/ReadbackD3D11.h"
 #include "Runtime/GfxDevice/D3D11/TextureFormatsD3D11.h"
 #include "Runtime/GfxDevice/D3D11/TextureUploadD3D11.h"
 #include "Runtime/Textures/Images/Image.h"
@@ -1207,6 +1208,78 @@ void GfxDeviceD3D11::EndFrame()
 void GfxDeviceD3D11::Present()
 {
     PresentD3D11();
+}
+
+bool GfxDeviceD3D11::MapTargetRectangle(bool capture, const char* stagingName, int x, int y, int width, int height,
+                                        ID3D11Texture2D*& staging, D3D11_MAPPED_SUBRESOURCE& mapped, int& order)
+{
+    staging = nullptr;
+    ApplyPendingSRGBWrite();
+    if (GetRenderTargetBindingD3D11().color[0] == nullptr)
+        return false;
+    ID3D11RenderTargetView* targetView = GetD3D11Context()->GetRenderTarget(0);
+    auto* texture = targetView ? dynamic_cast<ID3D11Texture2D*>(targetView->GetResource()) : nullptr;
+    if (texture == nullptr)
+        return false;
+    D3D11_TEXTURE2D_DESC desc;
+    texture->GetDesc(&desc);
+    order = capture ? GetCapturePixelOrder(desc.Format) : GetReadbackPixelOrder(desc.Format);
+    // A rectangle reaching outside the target would read what is not there.
+    if (order == kReadbackRefused || desc.SampleDesc.Count > 1 ||
+        !IsRectangleInside(x, y, width, height, int(desc.Width), int(desc.Height)))
+        return false;
+    D3D11_TEXTURE2D_DESC stagingDesc = {};
+    stagingDesc.Width = uint32_t(width);
+    stagingDesc.Height = uint32_t(height);
+    stagingDesc.MipLevels = stagingDesc.ArraySize = 1;
+    stagingDesc.Format = order == kReadbackRGBA ? DXGI_FORMAT_R8G8B8A8_UNORM : DXGI_FORMAT_B8G8R8A8_UNORM;
+    stagingDesc.SampleDesc = {1, 0};
+    stagingDesc.Usage = D3D11_USAGE_STAGING;
+    stagingDesc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+    if (FAILED(GetD3D11Device()->CreateTexture2D(&stagingDesc, nullptr, &staging)))
+        return false;
+    char name[80];
+    std::snprintf(name, sizeof name, stagingName, width, height);
+    staging->SetPrivateData(WKPDID_D3DDebugObjectName, uint32_t(std::strlen(name)), name);
+    const D3D11_BOX box = GetReadbackSourceBox(x, y, width, height, int(desc.Height));
+    GetD3D11Context()->CopySubresourceRegion(staging, 0, 0, 0, 0, texture, 0, &box);
+    if (FAILED(GetD3D11Context()->Map(staging, 0, D3D11_MAP_READ, 0, &mapped)))
+    {
+        staging->Release();
+        staging = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool GfxDeviceD3D11::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32)
+{
+    ID3D11Texture2D* staging;
+    D3D11_MAPPED_SUBRESOURCE mapped;
+    int order;
+    if (rgba32 == nullptr ||
+        !MapTargetRectangle(true, "CaptureScreenshot-Texture2D-%dx%d", x, y, width, height, staging, mapped, order))
+        return false;
+    WriteCapturedRows(static_cast<const uint8_t*>(mapped.pData), mapped.RowPitch, width, height,
+                      ReadbackPixelOrder(order), rgba32);
+    GetD3D11Context()->Unmap(staging, 0);
+    staging->Release();
+    return true;
+}
+
+bool GfxDeviceD3D11::ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY)
+{
+    ID3D11Texture2D* staging;
+    D3D11_MAPPED_SUBRESOURCE mapped;
+    int order;
+    if (!MapTargetRectangle(false, "Readback-Texture2D-%dx%d", x, y, width, height, staging, mapped, order))
+        return false;
+    // A destination rectangle outside the image writes nothing and fails.
+    const bool written = WriteReadbackRows(static_cast<const uint8_t*>(mapped.pData), mapped.RowPitch, width, height,
+                                           ReadbackPixelOrder(order), image, destX, destY);
+    GetD3D11Context()->Unmap(staging, 0);
+    staging->Release();
+    return written;
 }
 
 void GfxDeviceD3D11::ApplyPendingSRGBWrite()

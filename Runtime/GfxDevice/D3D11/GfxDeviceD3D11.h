@@ -131,8 +131,8 @@ public:
     void ImmediateTexCoord(int unit, float x, float y, float z) override;
     void ImmediateBegin(int primitiveType) override;
     void ImmediateEnd() override;
-    bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return false; }
-    bool ReadbackImage(ImageReference&, int, int, int, int, int, int) override { return false; }
+    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
+    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override {}
     void PrepareForDraw(bool immediateMode) override;
     bool IsTexCoordSet0Routed() const override { return false; }
@@ -205,6 +205,11 @@ public:
     ID3D11DeviceChild* GetBoundShader(int shaderType) const { return m_BoundShaders[shaderType]; }
 
 private:
+    // A staging copy of the rectangle (y from the bottom) of the current
+    // colour target, mapped for reading; false when the target is missing,
+    // of a format not taken, or the rectangle is not inside it.
+    bool MapTargetRectangle(bool capture, const char* stagingName, int x, int y, int width, int height,
+                            ID3D11Texture2D*& staging, D3D11_MAPPED_SUBRESOURCE& mapped, int& order);
     void UpdateRasterFlags();
     void WriteBuiltinMatrices();
     void ApplyMaterialProperties();

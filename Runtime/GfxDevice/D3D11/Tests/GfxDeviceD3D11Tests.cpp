@@ -24,6 +24,7 @@
 #include "Runtime/GfxDevice/MaterialPropertyBlockView.h"
 #include "Runtime/GfxDevice/ShaderLabTexEnv.h"
 #include "Runtime/GfxDevice/Tests/GfxTestSupport.h"
+#include "Runtime/Textures/Images/Image.h"
 #include "Runtime/Textures/TextureFormat.h"
 
 namespace
@@ -1445,4 +1446,81 @@ TEST_F(D3D11DeviceTest, CubeFacesGoToTheirSubresources)
     device->GetTextures().Find(TextureID(320))->view->GetDesc(&viewDesc);
     EXPECT_EQ(viewDesc.ViewDimension, 9u);
     EXPECT_EQ(viewDesc.MipLevels, 2u);
+}
+
+TEST_F(D3D11DeviceTest, CaptureGivesTheBottomRowFirstAndRefusesRectanglesOutsideTheTarget)
+{
+    Create();
+    MakeSwapChain(8, 4);
+    RenderSurfaceHandle none, back = device->GetScreenColorSurface();
+    device->SetRenderTargets(1, &back, none, 0, -1);
+    const float grey[4] = {0.2f, 0.4f, 0.6f, 1.0f};
+    device->Clear(1, grey, 1.0f, 0);
+    auto* texture = static_cast<ID3D11Texture2D*>(GetBackBufferColorSurfaceD3D11().texture);
+    ASSERT_NE(texture, nullptr);
+    // The model's top row (y = 0) and bottom row (y = 3) marked at x = 1.
+    texture->WriteTexel(0, 1, 0, Texel(1, 2, 3, 4));
+    texture->WriteTexel(0, 1, 3, Texel(5, 6, 7, 8));
+    Take();
+    std::vector<uint8_t> out(8 * 4 * 4, 0xEE);
+    ASSERT_TRUE(device->CaptureScreenshot(0, 0, 8, 4, out.data()));
+    const Lines lines = Take();
+    ASSERT_FALSE(Matching(lines, "CreateTexture2D").empty());
+    EXPECT_EQ(Matching(lines, "CreateTexture2D")[0],
+              "CreateTexture2D 8x4 mips 1 slices 1 format 28 samples 1 usage 3 bind 0 cpu 131072 misc 0");
+    // Output row 0 is the bottom row; cleared texels are the clear colour's bytes.
+    const uint8_t g[4] = {uint8_t(std::lround(0.2 * 255)), uint8_t(std::lround(0.4 * 255)),
+                          uint8_t(std::lround(0.6 * 255)), 255};
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + 4, out.begin() + 8), (std::vector<uint8_t>{5, 6, 7, 8}));
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + 3 * 32 + 4, out.begin() + 3 * 32 + 8),
+              (std::vector<uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 4), std::vector<uint8_t>(g, g + 4));
+
+    // A rectangle counted from the bottom: (1, 3, 1, 1) is the model's top row.
+    uint8_t one[4] = {};
+    ASSERT_TRUE(device->CaptureScreenshot(1, 3, 1, 1, one));
+    EXPECT_EQ(std::vector<uint8_t>(one, one + 4), (std::vector<uint8_t>{1, 2, 3, 4}));
+
+    Take();
+    // Outside the target: refused, nothing written.
+    std::vector<uint8_t> untouched(4 * 4 * 4, 0xEE);
+    EXPECT_FALSE(device->CaptureScreenshot(6, 0, 4, 4, untouched.data()));
+    EXPECT_FALSE(device->CaptureScreenshot(0, 1, 8, 4, untouched.data()));
+    EXPECT_FALSE(device->CaptureScreenshot(-1, 0, 2, 2, untouched.data()));
+    EXPECT_EQ(untouched, std::vector<uint8_t>(untouched.size(), 0xEE));
+    EXPECT_TRUE(Matching(Take(), "CreateTexture2D").empty());
+}
+
+TEST_F(D3D11DeviceTest, ReadbackWritesArgbPixelsIntoTheImageAndRefusesDestinationsOutsideIt)
+{
+    Create();
+    MakeSwapChain(8, 4);
+    // A 4 x 4 render texture as the target.
+    RenderSurfaceHandle rt = device->CreateColorSurface(TextureID(330), 4, 4, 1, 1, 2, kRTFormatARGB32, 0);
+    ASSERT_NE(rt.object, nullptr);
+    RenderSurfaceHandle none;
+    device->SetRenderTargets(1, &rt, none, 0, -1);
+    const float black[4] = {0, 0, 0, 1};
+    device->Clear(1, black, 1.0f, 0);
+    auto* texture = dynamic_cast<ID3D11Texture2D*>(static_cast<RenderSurfaceD3D11*>(rt.object)->texture);
+    ASSERT_NE(texture, nullptr);
+    texture->WriteTexel(0, 0, 3, Texel(10, 20, 30, 40)); // the bottom-left texel
+
+    // 3 x 2 ARGB32 image, a 2 x 1 rectangle from the target's bottom-left
+    // into the image at (1, 1).
+    std::vector<uint8_t> pixels(3 * 2 * 4, 0xEE);
+    ImageReference image(3, 2, 12, kTexFormatARGB32, pixels.data());
+    ASSERT_TRUE(device->ReadbackImage(image, 0, 0, 2, 1, 1, 1));
+    EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + 16, pixels.begin() + 20), (std::vector<uint8_t>{40, 10, 20, 30}));
+    EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + 20, pixels.begin() + 24), (std::vector<uint8_t>{255, 0, 0, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 16), std::vector<uint8_t>(16, 0xEE));
+    EXPECT_EQ(pixels[12], 0xEE);
+
+    // Destination reaching past the image, source past the target: refused, untouched.
+    std::vector<uint8_t> before = pixels;
+    EXPECT_FALSE(device->ReadbackImage(image, 0, 0, 2, 1, 2, 1));
+    EXPECT_FALSE(device->ReadbackImage(image, 3, 0, 2, 1, 0, 0));
+    EXPECT_EQ(pixels, before);
+    device->SetRenderTargets(1, &none, none, 0, -1);
+    device->DestroySurface(rt);
 }
