@@ -530,6 +530,10 @@ public:
     void ClearRenderTargetView(ID3D11RenderTargetView* view, const float color[4]);
     void ClearDepthStencilView(ID3D11DepthStencilView* view, uint32_t flags, float depth, uint8_t stencil);
     void CopyResource(ID3D11Resource* destination, ID3D11Resource* source);
+    // The model keeps one value a texel for every sample count: a resolve
+    // copies the source subresource's texels.
+    void ResolveSubresource(ID3D11Resource* destination, uint32_t destinationSub, ID3D11Resource* source,
+                            uint32_t sourceSub, DXGI_FORMAT format);
     // A null box copies the whole source subresource.
     void CopySubresourceRegion(ID3D11Resource* destination, uint32_t destinationSub, uint32_t x, uint32_t y,
                                uint32_t z, ID3D11Resource* source, uint32_t sourceSub, const D3D11_BOX* box);

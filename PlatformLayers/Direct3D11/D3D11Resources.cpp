@@ -439,6 +439,20 @@ void ID3D11DeviceContext::ClearDepthStencilView(ID3D11DepthStencilView* view, ui
         }
 }
 
+void ID3D11DeviceContext::ResolveSubresource(ID3D11Resource* destination, uint32_t destinationSub,
+                                             ID3D11Resource* source, uint32_t sourceSub, DXGI_FORMAT format)
+{
+    m_Journal->Add("ResolveSubresource " + Id(destination) + " " + std::to_string(destinationSub) + " " + Id(source) +
+                   " " + std::to_string(sourceSub) + " format " + std::to_string(unsigned(format)));
+    auto* d = dynamic_cast<ID3D11Texture2D*>(destination);
+    auto* s = dynamic_cast<ID3D11Texture2D*>(source);
+    if (d == nullptr || s == nullptr || sourceSub >= s->SubresourceCount() || destinationSub >= d->SubresourceCount())
+        return;
+    for (uint32_t y = 0; y < s->SubresourceHeight(sourceSub); ++y)
+        for (uint32_t x = 0; x < s->SubresourceWidth(sourceSub); ++x)
+            d->WriteTexel(destinationSub, x, y, s->ReadTexel(sourceSub, x, y));
+}
+
 void ID3D11DeviceContext::CopyResource(ID3D11Resource* destination, ID3D11Resource* source)
 {
     m_Journal->Add("CopyResource " + Id(destination) + " " + Id(source));

@@ -1282,6 +1282,93 @@ bool GfxDeviceD3D11::ReadbackImage(ImageReference& image, int x, int y, int widt
     return written;
 }
 
+void GfxDeviceD3D11::ResolveMSAASurface(RenderSurfaceHandle sourceHandle, RenderSurfaceHandle destinationHandle)
+{
+    auto* source = static_cast<RenderSurfaceD3D11*>(sourceHandle.object);
+    auto* destination = static_cast<RenderSurfaceD3D11*>(destinationHandle.object);
+    if (source == nullptr || destination == nullptr || !source->colorSurface || !destination->colorSurface)
+    {
+        ErrorString("RenderTexture: Resolving non-color surfaces.");
+        return;
+    }
+    if (source->dimension != destination->dimension)
+    {
+        ErrorString("RenderTexture: Resolving surfaces of different types.");
+        return;
+    }
+    if (source->format != destination->format)
+    {
+        ErrorString("RenderTexture: Resolving surfaces of different formats.");
+        return;
+    }
+    if (source->width != destination->width || source->height != destination->height)
+    {
+        ErrorString("RenderTexture: Resolving surfaces of different sizes.");
+        return;
+    }
+    if (source->texture == nullptr || destination->texture == nullptr)
+        return;
+    if (source->samples <= 1 && destination->samples <= 1)
+        GetD3D11Context()->CopyResource(destination->texture, source->texture);
+    else
+    {
+        D3D11_TEXTURE2D_DESC desc;
+        if (auto* t = dynamic_cast<ID3D11Texture2D*>(destination->texture))
+            t->GetDesc(&desc);
+        else
+            return;
+        GetD3D11Context()->ResolveSubresource(destination->texture, 0, source->texture, 0, desc.Format);
+    }
+}
+
+void GfxDeviceD3D11::GrabIntoRenderTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle, int x,
+                                           int y, int width, int height)
+{
+    auto* destination = static_cast<RenderSurfaceD3D11*>(colorHandle.object);
+    RenderSurfaceD3D11* current = GetRenderTargetBindingD3D11().color[0];
+    if (destination == nullptr || current == nullptr || destination->texture == nullptr)
+        return;
+    ApplyPendingSRGBWrite();
+    auto* source = dynamic_cast<ID3D11Texture2D*>(current->texture);
+    auto* target = dynamic_cast<ID3D11Texture2D*>(destination->texture);
+    // Multisampled sources are resolved first; the resolve textures are not
+    // kept on this device yet, so such grabs do nothing.
+    if (source == nullptr || target == nullptr || current->samples > 1)
+        return;
+    D3D11_TEXTURE2D_DESC sourceDesc, targetDesc;
+    source->GetDesc(&sourceDesc);
+    target->GetDesc(&targetDesc);
+    if (GetDXGIBitsPerPixel(sourceDesc.Format) == GetDXGIBitsPerPixel(targetDesc.Format))
+    {
+        const D3D11_BOX box = GetReadbackSourceBox(x, y, width, height, int(sourceDesc.Height));
+        GetD3D11Context()->CopySubresourceRegion(target, 0, 0, 0, 0, source, 0, &box);
+        return;
+    }
+    if (current->shaderView == nullptr)
+        return;
+    // Pixel sizes differ: the source is drawn into the destination.
+    int viewport[4], scissor[4];
+    GetViewport(viewport);
+    GetScissorRect(scissor);
+    const bool scissorOn = m_Scissor;
+    RenderTargetBindingD3D11 saved = GetRenderTargetBindingD3D11();
+    SetViewport(0, 0, destination->width, destination->height);
+    DisableScissor();
+    SetRenderTargets(1, &colorHandle, depthHandle, 0, -1);
+    const GrabTexCoordsD3D11 uv =
+        GetGrabTexCoords(x, y, width, height, int(sourceDesc.Width), int(sourceDesc.Height));
+    const float coords[4] = {uv.left, uv.bottom, uv.right, uv.top};
+    DrawTexturedQuad(coords, 0.0f, current->shaderView);
+    RenderSurfaceHandle colors[4];
+    for (int i = 0; i < 4; ++i)
+        colors[i] = RenderSurfaceHandle(saved.color[i]);
+    SetRenderTargets(saved.count > 0 ? saved.count : 1, colors, RenderSurfaceHandle(saved.depth), saved.mipLevel,
+                     saved.face);
+    SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    if (scissorOn)
+        SetScissorRect(scissor[0], scissor[1], scissor[2], scissor[3]);
+}
+
 void GfxDeviceD3D11::ApplyPendingSRGBWrite()
 {
     if (m_SRGBWrite == m_SRGBWriteApplied)

@@ -100,7 +100,7 @@ public:
     void DestroySurface(RenderSurfaceHandle& surface) override;
     void SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
                           int mipLevel, int face) override;
-    void ResolveMSAASurface(RenderSurfaceHandle, RenderSurfaceHandle) override {}
+    void ResolveMSAASurface(RenderSurfaceHandle sourceHandle, RenderSurfaceHandle destinationHandle) override;
     void DiscardContents(RenderSurfaceHandle&) override {}
     void ResolveDepthToTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle) override;
     RenderSurfaceHandle GetBoundColorSurface(int index) const override;
@@ -133,7 +133,8 @@ public:
     void ImmediateEnd() override;
     bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
     bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY) override;
-    void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override {}
+    void GrabIntoRenderTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle, int x, int y,
+                               int width, int height) override;
     void PrepareForDraw(bool immediateMode) override;
     bool IsTexCoordSet0Routed() const override { return false; }
     bool IsUnitOnTexCoordSet0(int) const override { return false; }

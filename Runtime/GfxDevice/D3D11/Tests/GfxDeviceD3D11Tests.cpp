@@ -1524,3 +1524,77 @@ TEST_F(D3D11DeviceTest, ReadbackWritesArgbPixelsIntoTheImageAndRefusesDestinatio
     device->SetRenderTargets(1, &none, none, 0, -1);
     device->DestroySurface(rt);
 }
+
+TEST_F(D3D11DeviceTest, ResolveChecksItsSurfacesAndCopiesSingleSampledOnes)
+{
+    Create();
+    MakeSwapChain(8, 4);
+    RenderSurfaceHandle a = device->CreateColorSurface(TextureID(340), 4, 4, 1, 1, 2, kRTFormatARGB32, 0);
+    RenderSurfaceHandle b = device->CreateColorSurface(TextureID(341), 4, 4, 1, 1, 2, kRTFormatARGB32, 0);
+    RenderSurfaceHandle small = device->CreateColorSurface(TextureID(342), 2, 4, 1, 1, 2, kRTFormatARGB32, 0);
+    RenderSurfaceHandle depth = device->CreateDepthSurface(TextureID(344), 4, 4, 1, 2, 24, 0);
+    ASSERT_TRUE(a.object && b.object && small.object && depth.object);
+    // Surfaces of another format and another dimension, made by hand (the
+    // device makes 2D RGBA8 ones).
+    RenderSurfaceD3D11 other = *static_cast<RenderSurfaceD3D11*>(b.object);
+    other.format = kRTFormatARGBHalf;
+    RenderSurfaceD3D11 cube = *static_cast<RenderSurfaceD3D11*>(b.object);
+    cube.dimension = 4;
+    struct Case
+    {
+        RenderSurfaceHandle source, destination;
+        const char* message;
+    };
+    const Case cases[] = {
+        {a, depth, "RenderTexture: Resolving non-color surfaces."},
+        {a, RenderSurfaceHandle(&cube), "RenderTexture: Resolving surfaces of different types."},
+        {a, RenderSurfaceHandle(&other), "RenderTexture: Resolving surfaces of different formats."},
+        {a, small, "RenderTexture: Resolving surfaces of different sizes."},
+    };
+    for (const Case& c : cases)
+    {
+        GfxLog::Listen();
+        Take();
+        device->ResolveMSAASurface(c.source, c.destination);
+        std::string all;
+        for (const std::string& l : GfxLog::Lines())
+            all += l + "\n";
+        EXPECT_NE(all.find(c.message), std::string::npos) << c.message << "\n" << all;
+        EXPECT_TRUE(Matching(Take(), "Copy").empty()) << c.message;
+    }
+    auto* source = dynamic_cast<ID3D11Texture2D*>(static_cast<RenderSurfaceD3D11*>(a.object)->texture);
+    auto* destination = dynamic_cast<ID3D11Texture2D*>(static_cast<RenderSurfaceD3D11*>(b.object)->texture);
+    ASSERT_TRUE(source && destination);
+    source->WriteTexel(0, 2, 1, 0x12345678u);
+    Take();
+    device->ResolveMSAASurface(a, b);
+    EXPECT_EQ(Matching(Take(), "CopyResource").size(), 1u);
+    EXPECT_EQ(destination->ReadTexel(0, 2, 1), 0x12345678u);
+    for (RenderSurfaceHandle h : {a, b, small, depth})
+        device->DestroySurface(h);
+}
+
+TEST_F(D3D11DeviceTest, GrabCopiesTheRectangleCountedFromTheBottomToTheDestinationOrigin)
+{
+    Create();
+    MakeSwapChain(8, 4);
+    RenderSurfaceHandle none, back = device->GetScreenColorSurface();
+    device->SetRenderTargets(1, &back, none, 0, -1);
+    auto* texture = static_cast<ID3D11Texture2D*>(GetBackBufferColorSurfaceD3D11().texture);
+    ASSERT_NE(texture, nullptr);
+    // (5, 1, 2, 2) from the bottom of a 4-row target: model rows 1 and 2.
+    texture->WriteTexel(0, 5, 1, 0xAAAAAAAAu);
+    texture->WriteTexel(0, 6, 2, 0xBBBBBBBBu);
+    RenderSurfaceHandle rt = device->CreateColorSurface(TextureID(350), 4, 4, 1, 1, 2, kRTFormatARGB32, 0);
+    ASSERT_NE(rt.object, nullptr);
+    Take();
+    device->GrabIntoRenderTexture(rt, none, 5, 1, 2, 2);
+    const Lines copies = Matching(Take(), "CopySubresourceRegion");
+    ASSERT_EQ(copies.size(), 1u);
+    auto* grabbed = dynamic_cast<ID3D11Texture2D*>(static_cast<RenderSurfaceD3D11*>(rt.object)->texture);
+    ASSERT_NE(grabbed, nullptr);
+    EXPECT_EQ(grabbed->ReadTexel(0, 0, 0), 0xAAAAAAAAu);
+    EXPECT_EQ(grabbed->ReadTexel(0, 1, 1), 0xBBBBBBBBu);
+    EXPECT_EQ(grabbed->ReadTexel(0, 2, 0), 0u);
+    device->DestroySurface(rt);
+}
