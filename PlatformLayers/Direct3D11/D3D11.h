@@ -186,6 +186,38 @@ private:
     std::vector<std::vector<uint32_t>> m_Texels;
 };
 
+struct D3D11_TEXTURE3D_DESC
+{
+    uint32_t Width, Height, Depth, MipLevels;
+    DXGI_FORMAT Format;
+    D3D11_USAGE Usage;
+    uint32_t BindFlags, CPUAccessFlags, MiscFlags;
+};
+
+// Volume textures keep each level's bytes, slices one after another at a
+// row pitch of 4 bytes a texel (rows of 4 x 4 blocks for block formats).
+class ID3D11Texture3D : public ID3D11Resource
+{
+public:
+    void GetDesc(D3D11_TEXTURE3D_DESC* desc) const { *desc = m_Desc; }
+    uint32_t LevelWidth(uint32_t level) const;
+    uint32_t LevelHeight(uint32_t level) const;
+    uint32_t LevelDepth(uint32_t level) const;
+    uint32_t LevelRowPitch(uint32_t level) const;
+    uint32_t LevelRows(uint32_t level) const;
+    // Null outside the texture.
+    const uint8_t* LevelBytes(uint32_t level) const;
+    uint8_t* LevelBytes(uint32_t level);
+    // R | G << 8 | B << 16 | A << 24 of a 4-byte texel; 0 outside.
+    uint32_t ReadTexel(uint32_t level, uint32_t x, uint32_t y, uint32_t z) const;
+
+private:
+    friend class ID3D11Device;
+    ID3D11Texture3D(D3D11Journal* journal, const D3D11_TEXTURE3D_DESC& desc);
+    D3D11_TEXTURE3D_DESC m_Desc;
+    std::vector<std::vector<uint8_t>> m_Levels;
+};
+
 // View dimensions (render-target, depth-stencil and shader-resource views
 // share the engine's use of the numbers).
 enum D3D11_VIEW_DIMENSION : uint32_t
@@ -480,8 +512,10 @@ public:
     void Release() { delete this; }
 
     // Whole-resource updates only when box is null; a box on a buffer
-    // updates [left, right).
-    void UpdateSubresource(ID3D11Buffer* resource, uint32_t subresource, const D3D11_BOX* box, const void* data,
+    // updates [left, right). Texture rows are copied at the caller's row
+    // pitch (and slice pitch for volumes), each row no longer than the
+    // model's; a box on a 2D texture writes its texels of 4 bytes.
+    void UpdateSubresource(ID3D11Resource* resource, uint32_t subresource, const D3D11_BOX* box, const void* data,
                            uint32_t rowPitch, uint32_t depthPitch);
     void VSSetConstantBuffers(uint32_t start, uint32_t count, ID3D11Buffer* const* buffers);
     void PSSetConstantBuffers(uint32_t start, uint32_t count, ID3D11Buffer* const* buffers);
@@ -600,6 +634,8 @@ public:
     HRESULT CreateRasterizerState(const D3D11_RASTERIZER_DESC* desc, ID3D11RasterizerState** state);
     HRESULT CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initial,
                             ID3D11Texture2D** texture);
+    HRESULT CreateTexture3D(const D3D11_TEXTURE3D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initial,
+                            ID3D11Texture3D** texture);
     // A null description views the whole resource in its own format.
     HRESULT CreateRenderTargetView(ID3D11Resource* resource, const D3D11_RENDER_TARGET_VIEW_DESC* desc,
                                    ID3D11RenderTargetView** view);

@@ -61,6 +61,84 @@ uint32_t BlockBytes(uint32_t format)
 }
 } // namespace
 
+ID3D11Texture3D::ID3D11Texture3D(D3D11Journal* journal, const D3D11_TEXTURE3D_DESC& desc)
+    : ID3D11Resource(journal), m_Desc(desc)
+{
+    if (m_Desc.MipLevels == 0)
+        m_Desc.MipLevels = 1;
+    m_Levels.resize(m_Desc.MipLevels);
+    for (uint32_t i = 0; i < m_Desc.MipLevels; ++i)
+        m_Levels[i].assign(size_t(LevelRowPitch(i)) * LevelRows(i) * LevelDepth(i), 0);
+}
+
+uint32_t ID3D11Texture3D::LevelWidth(uint32_t level) const
+{
+    const uint32_t v = m_Desc.Width >> level;
+    return v ? v : 1;
+}
+
+uint32_t ID3D11Texture3D::LevelHeight(uint32_t level) const
+{
+    const uint32_t v = m_Desc.Height >> level;
+    return v ? v : 1;
+}
+
+uint32_t ID3D11Texture3D::LevelDepth(uint32_t level) const
+{
+    const uint32_t v = m_Desc.Depth >> level;
+    return v ? v : 1;
+}
+
+uint32_t ID3D11Texture3D::LevelRowPitch(uint32_t level) const
+{
+    const uint32_t w = LevelWidth(level);
+    const uint32_t blocks = (w + 3) / 4 * BlockBytes(m_Desc.Format);
+    return blocks > w * 4 ? blocks : w * 4;
+}
+
+uint32_t ID3D11Texture3D::LevelRows(uint32_t level) const
+{
+    return BlockBytes(m_Desc.Format) ? (LevelHeight(level) + 3) / 4 : LevelHeight(level);
+}
+
+const uint8_t* ID3D11Texture3D::LevelBytes(uint32_t level) const
+{
+    return level < m_Levels.size() ? m_Levels[level].data() : nullptr;
+}
+
+uint8_t* ID3D11Texture3D::LevelBytes(uint32_t level)
+{
+    return level < m_Levels.size() ? m_Levels[level].data() : nullptr;
+}
+
+uint32_t ID3D11Texture3D::ReadTexel(uint32_t level, uint32_t x, uint32_t y, uint32_t z) const
+{
+    if (level >= m_Levels.size() || x >= LevelWidth(level) || y >= LevelHeight(level) || z >= LevelDepth(level))
+        return 0;
+    uint32_t v;
+    std::memcpy(&v, m_Levels[level].data() + (size_t(z) * LevelRows(level) + y) * LevelRowPitch(level) + x * 4, 4);
+    return v;
+}
+
+HRESULT ID3D11Device::CreateTexture3D(const D3D11_TEXTURE3D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initial,
+                                      ID3D11Texture3D** texture)
+{
+    char line[200];
+    std::snprintf(line, sizeof line, "CreateTexture3D %ux%ux%u mips %u format %u usage %u bind %u cpu %u misc %u",
+                  desc->Width, desc->Height, desc->Depth, desc->MipLevels, unsigned(desc->Format),
+                  unsigned(desc->Usage), desc->BindFlags, desc->CPUAccessFlags, desc->MiscFlags);
+    m_Journal->Add(line);
+    *texture = nullptr;
+    if (FailCreation())
+        return E_OUTOFMEMORY;
+    if (desc->Width == 0 || desc->Height == 0 || desc->Depth == 0 || desc->Width > 2048 || desc->Height > 2048 ||
+        desc->Depth > 2048)
+        return E_INVALIDARG;
+    (void)initial;
+    *texture = new ID3D11Texture3D(m_Journal, *desc);
+    return S_OK;
+}
+
 uint32_t ID3D11Texture2D::SubresourceRowPitch(uint32_t sub) const
 {
     const uint32_t w = SubresourceWidth(sub);

@@ -1176,9 +1176,79 @@ void GfxDeviceD3D11::UploadTextureCube(TextureID texture, const uint8_t* srcData
     }
 }
 
-void GfxDeviceD3D11::UploadTexture3D(TextureID texture, const uint8_t*, int, int, int, int, int, int, uint32_t)
+void GfxDeviceD3D11::UploadTextureSubData2D(TextureID texture, const uint8_t* srcData, int srcSize, int mipLevel,
+                                            int x, int y, int width, int height, int format, int)
+{
+    TextureRecordD3D11* record = m_Textures.Find(texture);
+    auto* target = record ? dynamic_cast<ID3D11Texture2D*>(record->texture) : nullptr;
+    if (target == nullptr || srcData == nullptr || width <= 0 || height <= 0 ||
+        size_t(srcSize) < size_t(CalculateImageSize(width, height, format)))
+        return;
+    D3D11_TEXTURE2D_DESC desc;
+    target->GetDesc(&desc);
+    if (mipLevel < 0 || uint32_t(mipLevel) >= desc.MipLevels)
+        return;
+    ::UploadTextureSubData2D(m_StagingDevice, target, srcData, mipLevel, x, y, width, height, format, desc.Format,
+                           int(target->SubresourceWidth(uint32_t(mipLevel))),
+                           int(target->SubresourceHeight(uint32_t(mipLevel))));
+}
+
+void GfxDeviceD3D11::UploadTexture3D(TextureID texture, const uint8_t* srcData, int srcSize, int width, int height,
+                                     int depth, int format, int mipCount, uint32_t)
 {
     UnbindTextureEverywhere(texture);
+    if (srcData == nullptr || srcSize <= 0 || width <= 0 || height <= 0 || depth <= 0 || mipCount <= 0)
+        return;
+    const uint32_t dxgiFormat = GetTextureDXGIFormat(format, gGraphicsCaps.d3d11.featureLevel, 0);
+    TextureRecordD3D11* record = m_Textures.Find(texture);
+    if (record == nullptr)
+    {
+        D3D11_TEXTURE3D_DESC desc = {};
+        desc.Width = uint32_t(width);
+        desc.Height = uint32_t(height);
+        desc.Depth = uint32_t(depth);
+        desc.MipLevels = uint32_t(mipCount);
+        desc.Format = DXGI_FORMAT(dxgiFormat);
+        desc.Usage = D3D11_USAGE_DEFAULT;
+        desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+        ID3D11Texture3D* volume = nullptr;
+        HRESULT hr = GetD3D11Device()->CreateTexture3D(&desc, nullptr, &volume);
+        char name[96];
+        ID3D11ShaderResourceView* view = nullptr;
+        if (FAILED(hr))
+            PrintToLog("d3d11: failed to create 3D texture id=%i s=%ix%ix%i mips=%i d3dfmt=%i [%x]\n", texture.m_ID,
+                       width, height, depth, mipCount, int(dxgiFormat), unsigned(hr));
+        else
+        {
+            std::snprintf(name, sizeof name, "Texture3D-%d-%dx%dx%d", texture.m_ID, width, height, depth);
+            volume->SetPrivateData(WKPDID_D3DDebugObjectName, uint32_t(std::strlen(name)), name);
+            D3D11_SHADER_RESOURCE_VIEW_DESC viewDesc = {};
+            viewDesc.Format = desc.Format;
+            viewDesc.ViewDimension = 8;
+            viewDesc.MipLevels = desc.MipLevels;
+            hr = GetD3D11Device()->CreateShaderResourceView(volume, &viewDesc, &view);
+            if (FAILED(hr))
+                PrintToLog("d3d11: failed to create 3D texture view id=%i [%x]\n", texture.m_ID, unsigned(hr));
+            else
+            {
+                std::snprintf(name, sizeof name, "Texture3D-SRV-%d-%dx%dx%d", texture.m_ID, width, height, depth);
+                view->SetPrivateData(WKPDID_D3DDebugObjectName, uint32_t(std::strlen(name)), name);
+            }
+        }
+        m_Textures.RegisterTexture(texture, volume, view, nullptr, false);
+        if (view != nullptr)
+            view->Release();
+        if (volume != nullptr)
+            volume->Release();
+        record = m_Textures.Find(texture);
+    }
+    auto* volume = record ? dynamic_cast<ID3D11Texture3D*>(record->texture) : nullptr;
+    if (volume == nullptr)
+        return;
+    D3D11_TEXTURE3D_DESC desc;
+    volume->GetDesc(&desc);
+    UploadTexture3DLevels(m_StagingDevice, srcData, size_t(srcSize), width, height, depth, format,
+                          std::min(mipCount, int(desc.MipLevels)), volume, desc.Format);
 }
 
 void GfxDeviceD3D11::DeleteTexture(TextureID texture)

@@ -51,6 +51,6 @@ void StagingDeviceD3D11::CopySubresourceRegion(ID3D11DeviceChild* destination, u
 void StagingDeviceD3D11::UpdateSubresource(ID3D11DeviceChild* destination, uint32_t subresource, const D3D11_BOX* box,
                                            const void* data, uint32_t rowPitch, uint32_t depthPitch)
 {
-    if (auto* buffer = dynamic_cast<ID3D11Buffer*>(destination))
-        m_Context->UpdateSubresource(buffer, subresource, box, data, rowPitch, depthPitch);
+    if (auto* resource = dynamic_cast<ID3D11Resource*>(destination))
+        m_Context->UpdateSubresource(resource, subresource, box, data, rowPitch, depthPitch);
 }

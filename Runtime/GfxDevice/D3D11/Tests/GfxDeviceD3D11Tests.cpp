@@ -1598,3 +1598,41 @@ TEST_F(D3D11DeviceTest, GrabCopiesTheRectangleCountedFromTheBottomToTheDestinati
     EXPECT_EQ(grabbed->ReadTexel(0, 2, 0), 0u);
     device->DestroySurface(rt);
 }
+
+TEST_F(D3D11DeviceTest, VolumeLevelsAndSubRectanglesArriveInTheModel)
+{
+    Create();
+    // 2 x 1 x 2 ARGB4444 (converted to RGBA8) and its 1 x 1 x 1 level.
+    const uint16_t texels[5] = {0xF00F, 0x0F00, 0x00F0, 0xFFFF, 0xF0F0};
+    device->UploadTexture3D(TextureID(360), reinterpret_cast<const uint8_t*>(texels), sizeof texels, 2, 1, 2,
+                            kTexFormatARGB4444, 2, 0);
+    const Lines made = Matching(Take(), "CreateTexture3D");
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0], "CreateTexture3D 2x1x2 mips 2 format 28 usage 0 bind 8 cpu 0 misc 0");
+    const TextureRecordD3D11* record = device->GetTextures().Find(TextureID(360));
+    ASSERT_NE(record, nullptr);
+    auto* volume = dynamic_cast<ID3D11Texture3D*>(record->texture);
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->ReadTexel(0, 0, 0, 0), Texel(0, 0, 255, 255));
+    EXPECT_EQ(volume->ReadTexel(0, 1, 0, 0), Texel(255, 0, 0, 0));
+    EXPECT_EQ(volume->ReadTexel(0, 0, 0, 1), Texel(0, 255, 0, 0));
+    EXPECT_EQ(volume->ReadTexel(0, 1, 0, 1), Texel(255, 255, 255, 255));
+    EXPECT_EQ(volume->ReadTexel(1, 0, 0, 0), Texel(0, 255, 0, 255));
+    D3D11_VIEW_DESC viewDesc;
+    record->view->GetDesc(&viewDesc);
+    EXPECT_EQ(viewDesc.ViewDimension, 8u);
+
+    // A 1 x 2 rectangle at (1, 0) of a 2 x 2 RGBA32 texture's level 0.
+    const uint8_t base[16] = {};
+    device->UploadTexture2D(TextureID(361), kTexDim2D, base, sizeof base, 2, 2, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    const uint8_t column[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    device->UploadTextureSubData2D(TextureID(361), column, sizeof column, 0, 1, 0, 1, 2, kTexFormatRGBA32, 0);
+    // Reaching outside the level: refused.
+    device->UploadTextureSubData2D(TextureID(361), column, sizeof column, 0, 0, 1, 1, 2, kTexFormatRGBA32, 0);
+    ID3D11Texture2D* t = ModelTexture(*device, TextureID(361));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->ReadTexel(0, 1, 0), Texel(1, 2, 3, 4));
+    EXPECT_EQ(t->ReadTexel(0, 1, 1), Texel(5, 6, 7, 8));
+    EXPECT_EQ(t->ReadTexel(0, 0, 0), 0u);
+    EXPECT_EQ(t->ReadTexel(0, 0, 1), 0u);
+}
