@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/D3D11/GfxDeviceD3D11.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "Runtime/GfxDevice/D3D11/D3D11Context.h"
 #include "Runtime/GfxDevice/D3D11/DXBCContainer.h"
 #include "Runtime/GfxDevice/D3D11/ShadersD3D11.h"
+#include "Runtime/GfxDevice/D3D11/ComputeBuffersD3D11.h"
 #include "Runtime/GfxDevice/D3D11/GraphicsCapsD3D11.h"
 #include "Runtime/GfxDevice/D3D11/ReadbackD3D11.h"
 #include "Runtime/GfxDevice/D3D11/TextureFormatsD3D11.h"
@@ -96,6 +98,10 @@ GfxDeviceD3D11::~GfxDeviceD3D11()
     m_FFPrograms.clear();
     m_Textures.ClearAll();
     m_Staging.Clear();
+    for (auto& entry : m_ComputeBuffers)
+        if (entry.second != nullptr)
+            entry.second->Release();
+    m_ComputeBuffers.clear();
     m_ConstantBuffers.Clear();
     DestroyD3D11Device();
     if (g_Device == this)
@@ -1437,6 +1443,73 @@ void GfxDeviceD3D11::GrabIntoRenderTexture(RenderSurfaceHandle colorHandle, Rend
     SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     if (scissorOn)
         SetScissorRect(scissor[0], scissor[1], scissor[2], scissor[3]);
+}
+
+void GfxDeviceD3D11::CreateComputeBuffer(uint32_t id, size_t count, size_t stride, uint32_t flags)
+{
+    if (count > size_t(INT32_MAX) || stride > size_t(INT32_MAX))
+        return;
+    const ComputeBufferDescD3D11 d =
+        DescribeComputeBuffer(int(count), int(stride), flags, gGraphicsCaps.d3d11.featureLevel);
+    if (!d.create)
+        return;
+    DestroyComputeBuffer(id);
+    ID3D11Buffer* buffer = nullptr;
+    if (FAILED(GetD3D11Device()->CreateBuffer(&d.buffer, nullptr, &buffer)))
+        return;
+    char name[64];
+    std::snprintf(name, sizeof name, "ComputeBuffer-%dx%d", int(count), int(stride));
+    buffer->SetPrivateData(WKPDID_D3DDebugObjectName, uint32_t(std::strlen(name)), name);
+    m_ComputeBuffers[id] = buffer;
+}
+
+void GfxDeviceD3D11::DestroyComputeBuffer(uint32_t id)
+{
+    if (id == 0)
+        return;
+    auto it = m_ComputeBuffers.find(id);
+    if (it == m_ComputeBuffers.end())
+        return;
+    if (it->second != nullptr)
+        it->second->Release();
+    m_ComputeBuffers.erase(it);
+}
+
+void GfxDeviceD3D11::SetComputeBufferData(uint32_t id, const void* data, size_t size)
+{
+    ID3D11Buffer* buffer = GetComputeBuffer(id);
+    if (buffer != nullptr && size <= size_t(INT32_MAX))
+        ::SetComputeBufferData(GetD3D11Context(), buffer, data, int(size));
+}
+
+void GfxDeviceD3D11::GetComputeBufferData(uint32_t id, void* destination, size_t size)
+{
+    ID3D11Buffer* buffer = GetComputeBuffer(id);
+    if (buffer == nullptr || destination == nullptr || size == 0)
+        return;
+    D3D11_BUFFER_DESC desc;
+    buffer->GetDesc(&desc);
+    desc.Usage = D3D11_USAGE_STAGING;
+    desc.BindFlags = 0;
+    desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+    desc.MiscFlags = 0;
+    ID3D11Buffer* staging = nullptr;
+    if (FAILED(GetD3D11Device()->CreateBuffer(&desc, nullptr, &staging)))
+        return;
+    char name[64];
+    std::snprintf(name, sizeof name, "CSGetData-Staging-%d", int(desc.ByteWidth));
+    staging->SetPrivateData(WKPDID_D3DDebugObjectName, uint32_t(std::strlen(name)), name);
+    GetD3D11Context()->CopyResource(staging, buffer);
+    D3D11_MAPPED_SUBRESOURCE mapped;
+    if (SUCCEEDED(GetD3D11Context()->Map(staging, 0, D3D11_MAP_READ, 0, &mapped)))
+    {
+        // The read stops at the buffer's end, whatever size the caller asks.
+        const uint32_t bytes = GetComputeBufferReadSize(size > size_t(INT32_MAX) ? INT32_MAX : int(size),
+                                                        desc.ByteWidth);
+        std::memcpy(destination, mapped.pData, bytes);
+        GetD3D11Context()->Unmap(staging, 0);
+    }
+    staging->Release();
 }
 
 void GfxDeviceD3D11::ApplyPendingSRGBWrite()

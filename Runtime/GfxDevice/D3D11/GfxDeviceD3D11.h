@@ -134,6 +134,15 @@ public:
     void ImmediateBegin(int primitiveType) override;
     void ImmediateEnd() override;
     bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
+    void CreateComputeBuffer(uint32_t id, size_t count, size_t stride, uint32_t flags) override;
+    void DestroyComputeBuffer(uint32_t id) override;
+    void SetComputeBufferData(uint32_t buffer, const void* data, size_t size) override;
+    void GetComputeBufferData(uint32_t buffer, void* destination, size_t size) override;
+    ID3D11Buffer* GetComputeBuffer(uint32_t id) const
+    {
+        auto it = m_ComputeBuffers.find(id);
+        return it == m_ComputeBuffers.end() ? nullptr : it->second;
+    }
     bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle, int x, int y,
                                int width, int height) override;
@@ -222,6 +231,7 @@ private:
     TexturesD3D11 m_Textures;
     StagingDeviceD3D11 m_StagingDevice;
     StagingUploaderD3D11 m_Staging;
+    std::map<uint32_t, ID3D11Buffer*> m_ComputeBuffers;
     DynamicVBO* m_DynamicVBO = nullptr;
     FixedFunctionStateD3D11 m_FFState;
     Matrix4x4f m_World, m_DeviceProjection;

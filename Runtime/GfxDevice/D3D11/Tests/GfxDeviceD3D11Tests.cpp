@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/GfxDevice/D3D11/ComputeBuffersD3D11.h"
 #include "Runtime/GfxDevice/D3D11/D3D11Context.h"
 #include "Runtime/GfxDevice/D3D11/DXBCContainer.h"
 #include "Runtime/GfxDevice/D3D11/ShaderBytecodeBuilder.h"
@@ -1635,4 +1636,47 @@ TEST_F(D3D11DeviceTest, VolumeLevelsAndSubRectanglesArriveInTheModel)
     EXPECT_EQ(t->ReadTexel(0, 1, 1), Texel(5, 6, 7, 8));
     EXPECT_EQ(t->ReadTexel(0, 0, 0), 0u);
     EXPECT_EQ(t->ReadTexel(0, 0, 1), 0u);
+}
+
+TEST_F(D3D11DeviceTest, ComputeBufferDataReadsBackThroughAStagingCopyWithinTheBuffer)
+{
+    Create();
+    Take();
+    // 4 structured elements of 4 bytes at 11.0: shader resource and unordered access, structured.
+    device->CreateComputeBuffer(5, 4, 4, 0);
+    EXPECT_EQ(Matching(Take(), "CreateBuffer"), Lines{"CreateBuffer 16 usage 0 bind 136 cpu 0 misc 64 stride 4"});
+    // 4 bytes of indirect arguments become 12, drawn-indirect (0x10).
+    device->CreateComputeBuffer(6, 1, 4, kComputeBufferIndirectArgs);
+    EXPECT_EQ(Matching(Take(), "CreateBuffer"), Lines{"CreateBuffer 12 usage 0 bind 136 cpu 0 misc 16 stride 4"});
+
+    const uint8_t data[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    device->SetComputeBufferData(5, data, sizeof data);
+    // Asking for 24 bytes reads the buffer's 16 and leaves the rest.
+    std::vector<uint8_t> out(24, 0xEE);
+    device->GetComputeBufferData(5, out.data(), out.size());
+    const Lines lines = Take();
+    EXPECT_EQ(Matching(lines, "CreateBuffer"), Lines{"CreateBuffer 16 usage 3 bind 0 cpu 131072 misc 0 stride 4"});
+    EXPECT_EQ(Matching(lines, "CopyResource").size(), 1u);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 16), std::vector<uint8_t>(data, data + 16));
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + 16, out.end()), std::vector<uint8_t>(8, 0xEE));
+    // A write past the buffer is clamped to it.
+    const uint8_t more[20] = {};
+    device->SetComputeBufferData(5, more, sizeof more);
+    device->GetComputeBufferData(5, out.data(), 16);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 16), std::vector<uint8_t>(16, 0));
+
+    device->DestroyComputeBuffer(5);
+    EXPECT_EQ(device->GetComputeBuffer(5), nullptr);
+    Take();
+    device->GetComputeBufferData(5, out.data(), 16); // no record: nothing
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(D3D11DeviceTest, ComputeBuffersAreNotMadeBelowLevel10)
+{
+    g_DeviceOptions = {"force-feature-level-9-3"};
+    Create();
+    device->CreateComputeBuffer(7, 4, 4, 0);
+    EXPECT_TRUE(Matching(Take(), "CreateBuffer").empty());
+    EXPECT_EQ(device->GetComputeBuffer(7), nullptr);
 }
