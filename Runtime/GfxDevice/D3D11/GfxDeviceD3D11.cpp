@@ -50,7 +50,7 @@ GfxDeviceD3D11* GetRealGfxDeviceD3D11()
 GfxDeviceD3D11::GfxDeviceD3D11(bool (*hasArgument)(const char*))
     : m_ConstantBuffers(GetD3D11Device(), GetD3D11Context()), m_StateObjects(GetD3D11Device(), GetD3D11Context()),
       m_Textures(GetD3D11Device(), GetD3D11Context()), m_StagingDevice(GetD3D11Device(), GetD3D11Context()),
-      m_Staging(m_StagingDevice)
+      m_Staging(m_StagingDevice), m_TilePools(m_StagingDevice)
 {
     (void)g_FirstDevice;
     g_Device = this;
@@ -96,6 +96,7 @@ GfxDeviceD3D11::~GfxDeviceD3D11()
     for (auto& e : m_FFPrograms)
         delete e.second;
     m_FFPrograms.clear();
+    m_TilePools.ReleaseAllTilePools();
     m_Textures.ClearAll();
     m_Staging.Clear();
     for (auto& entry : m_ComputeBuffers)
@@ -1257,9 +1258,55 @@ void GfxDeviceD3D11::UploadTexture3D(TextureID texture, const uint8_t* srcData, 
                           std::min(mipCount, int(desc.MipLevels)), volume, desc.Format);
 }
 
+void GfxDeviceD3D11::CreateSparseTexture(TextureID texture, int width, int height, int format, int mipCount,
+                                         int colorSpace, int* outTileWidth, int* outTileHeight)
+{
+    int tileWidth = 1, tileHeight = 1;
+    if (width > 0 && height > 0 && mipCount > 0 && m_StagingDevice.GetTiledResources() != nullptr)
+    {
+        UnbindTextureEverywhere(texture);
+        const uint32_t dxgiFormat = GetTextureDXGIFormat(format, gGraphicsCaps.d3d11.featureLevel, colorSpace);
+        D3D11_TEXTURE2D_DESC desc = {};
+        desc.Width = uint32_t(width);
+        desc.Height = uint32_t(height);
+        desc.MipLevels = uint32_t(mipCount);
+        desc.ArraySize = 1;
+        desc.Format = DXGI_FORMAT(dxgiFormat);
+        desc.SampleDesc = {1, 0};
+        desc.Usage = D3D11_USAGE_DEFAULT;
+        desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+        desc.MiscFlags = D3D11_RESOURCE_MISC_TILED;
+        if (const TextureRecordD3D11* old = m_Textures.Find(texture))
+            m_TilePools.DestroyTilePool(texture, old->texture);
+        TextureRecordD3D11* record = CreateTextureRecord(m_Textures, texture, desc, D3D11_SRV_DIMENSION_TEXTURE2D,
+                                                         "sparse", "SparseTexture-%d-%dx%d",
+                                                         "SparseTexture-SRV-%d-%dx%d");
+        if (record != nullptr && record->texture != nullptr)
+            m_TilePools.CreateTilePool(texture, record->texture, format, dxgiFormat, tileWidth, tileHeight);
+    }
+    if (outTileWidth != nullptr)
+        *outTileWidth = tileWidth;
+    if (outTileHeight != nullptr)
+        *outTileHeight = tileHeight;
+}
+
+void GfxDeviceD3D11::UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mipLevel,
+                                             const uint8_t* data, int dataSize, int rowPitch)
+{
+    const TextureRecordD3D11* record = m_Textures.Find(texture);
+    if (record == nullptr)
+    {
+        ErrorString("Could not find texture for D3D11 sparse texture upload");
+        return;
+    }
+    m_TilePools.UploadTile(texture, record->texture, tileX, tileY, mipLevel, data, dataSize, rowPitch);
+}
+
 void GfxDeviceD3D11::DeleteTexture(TextureID texture)
 {
     UnbindTextureEverywhere(texture);
+    if (const TextureRecordD3D11* record = m_Textures.Find(texture))
+        m_TilePools.DestroyTilePool(texture, record->texture);
     m_Textures.DeleteTexture(texture);
 }
 

@@ -117,6 +117,11 @@ public:
     void UploadTexture3D(TextureID texture, const uint8_t* srcData, int srcSize, int width, int height, int depth,
                          int format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
+    void CreateSparseTexture(TextureID texture, int width, int height, int format, int mipCount, int colorSpace,
+                             int* outTileWidth, int* outTileHeight) override;
+    void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mipLevel, const uint8_t* data,
+                                 int dataSize, int rowPitch) override;
+    const TilePoolsD3D11& GetTilePools() const { return m_TilePools; }
     void* GetNativeTexturePointer(TextureID texture) override;
 
     bool ShouldPresentAtFrameEnd() const override { return false; }
@@ -231,6 +236,7 @@ private:
     TexturesD3D11 m_Textures;
     StagingDeviceD3D11 m_StagingDevice;
     StagingUploaderD3D11 m_Staging;
+    TilePoolsD3D11 m_TilePools;
     std::map<uint32_t, ID3D11Buffer*> m_ComputeBuffers;
     DynamicVBO* m_DynamicVBO = nullptr;
     FixedFunctionStateD3D11 m_FFState;

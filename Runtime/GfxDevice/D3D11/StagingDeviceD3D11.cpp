@@ -54,3 +54,19 @@ void StagingDeviceD3D11::UpdateSubresource(ID3D11DeviceChild* destination, uint3
     if (auto* resource = dynamic_cast<ID3D11Resource*>(destination))
         m_Context->UpdateSubresource(resource, subresource, box, data, rowPitch, depthPitch);
 }
+
+D3D11TiledResources* StagingDeviceD3D11::GetTiledResources()
+{
+    D3D11System* system = GetD3D11System();
+    return system ? system->tiledResources : nullptr;
+}
+
+void StagingDeviceD3D11::UpdateTextureLevel(ID3D11DeviceChild* texture, uint32_t level, const void* data,
+                                            size_t dataSize, uint32_t rowPitch)
+{
+    auto* t = dynamic_cast<ID3D11Texture2D*>(texture);
+    if (t == nullptr || data == nullptr || level >= t->SubresourceCount() ||
+        dataSize < size_t(rowPitch) * t->SubresourceRows(level))
+        return;
+    m_Context->UpdateSubresource(t, level, nullptr, data, rowPitch, 0);
+}

@@ -12,6 +12,7 @@
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
 #include "Runtime/GfxDevice/D3D11/ComputeBuffersD3D11.h"
+#include "PlatformLayers/Direct3D11/D3D11StreamOutputTiles.h"
 #include "Runtime/GfxDevice/D3D11/D3D11Context.h"
 #include "Runtime/GfxDevice/D3D11/DXBCContainer.h"
 #include "Runtime/GfxDevice/D3D11/ShaderBytecodeBuilder.h"
@@ -1679,4 +1680,55 @@ TEST_F(D3D11DeviceTest, ComputeBuffersAreNotMadeBelowLevel10)
     device->CreateComputeBuffer(7, 4, 4, 0);
     EXPECT_TRUE(Matching(Take(), "CreateBuffer").empty());
     EXPECT_EQ(device->GetComputeBuffer(7), nullptr);
+}
+
+TEST_F(D3D11DeviceTest, SparseTexturesMapUploadedTilesIntoTheirPool)
+{
+    D3D11TiledResources tiles(&system.journal);
+    system.tiledResources = &tiles;
+    Create();
+    int tileWidth = 0, tileHeight = 0;
+    device->CreateSparseTexture(TextureID(370), 256, 256, kTexFormatRGBA32, 1, 0, &tileWidth, &tileHeight);
+    // 64 KiB of 4-byte texels: 128 x 128.
+    EXPECT_EQ(tileWidth, 128);
+    EXPECT_EQ(tileHeight, 128);
+    const Lines made = Matching(Take(), "CreateTexture2D");
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(made[0], "CreateTexture2D 256x256 mips 1 slices 1 format 28 samples 1 usage 0 bind 8 cpu 0 misc 262144");
+    const TextureRecordD3D11* record = device->GetTextures().Find(TextureID(370));
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(device->GetTilePools().FindTilePool(TextureID(370)), nullptr);
+    // Every tile reads the shared empty pool tile 0 until uploaded.
+    EXPECT_EQ(tiles.GetMapping(record->texture, 0, 1, 0), 0);
+    std::vector<uint8_t> tile(128 * 128 * 4, 7);
+    device->UploadSparseTextureTile(TextureID(370), 1, 0, 0, tile.data(), int(tile.size()), 128 * 4);
+    const int mapped = tiles.GetMapping(record->texture, 0, 1, 0);
+    EXPECT_GT(mapped, 0);
+    EXPECT_EQ(tiles.GetMapping(record->texture, 0, 0, 0), 0);
+    // No data: the tile goes back to the empty tile.
+    device->UploadSparseTextureTile(TextureID(370), 1, 0, 0, nullptr, 0, 0);
+    EXPECT_EQ(tiles.GetMapping(record->texture, 0, 1, 0), 0);
+
+    GfxLog::Listen();
+    device->UploadSparseTextureTile(TextureID(371), 0, 0, 0, tile.data(), int(tile.size()), 128 * 4);
+    std::string all;
+    for (const std::string& l : GfxLog::Lines())
+        all += l + "\n";
+    EXPECT_NE(all.find("Could not find texture for D3D11 sparse texture upload"), std::string::npos) << all;
+
+    device->DeleteTexture(TextureID(370));
+    EXPECT_EQ(device->GetTilePools().FindTilePool(TextureID(370)), nullptr);
+    KAVIO_DELETE(device, kMemGfxDevice);
+    device = nullptr;
+    system.tiledResources = nullptr;
+}
+
+TEST_F(D3D11DeviceTest, SparseTexturesNeedTheTiledResourceCalls)
+{
+    Create();
+    int tileWidth = 0, tileHeight = 0;
+    device->CreateSparseTexture(TextureID(372), 256, 256, kTexFormatRGBA32, 1, 0, &tileWidth, &tileHeight);
+    EXPECT_EQ(tileWidth, 1);
+    EXPECT_EQ(tileHeight, 1);
+    EXPECT_EQ(device->GetTextures().Find(TextureID(372)), nullptr);
 }
