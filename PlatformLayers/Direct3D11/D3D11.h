@@ -584,6 +584,8 @@ public:
     void IASetPrimitiveTopology(uint32_t topology);
     void Draw(uint32_t vertexCount, uint32_t startVertex);
     void DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex);
+    void DrawInstanced(uint32_t vertexCount, uint32_t instanceCount, uint32_t startVertex, uint32_t startInstance);
+    void DrawInstancedIndirect(ID3D11Buffer* arguments, uint32_t offset);
     ID3D11Buffer* GetVertexBuffer(uint32_t slot) const { return slot < 16 ? m_VertexBuffers[slot] : nullptr; }
     ID3D11Buffer* GetIndexBuffer() const { return m_IndexBuffer; }
     uint32_t GetTopology() const { return m_Topology; }

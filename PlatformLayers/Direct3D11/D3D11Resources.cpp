@@ -679,6 +679,20 @@ void ID3D11DeviceContext::Draw(uint32_t vertexCount, uint32_t startVertex)
         m_Journal->Add("Draw " + std::to_string(vertexCount) + " " + std::to_string(startVertex));
 }
 
+void ID3D11DeviceContext::DrawInstanced(uint32_t vertexCount, uint32_t instanceCount, uint32_t startVertex,
+                                        uint32_t startInstance)
+{
+    if (m_Journal->IsEnabled())
+        m_Journal->Add("DrawInstanced " + std::to_string(vertexCount) + " " + std::to_string(instanceCount) + " " +
+                       std::to_string(startVertex) + " " + std::to_string(startInstance));
+}
+
+void ID3D11DeviceContext::DrawInstancedIndirect(ID3D11Buffer* arguments, uint32_t offset)
+{
+    if (m_Journal->IsEnabled())
+        m_Journal->Add("DrawInstancedIndirect " + Id(arguments) + " " + std::to_string(offset));
+}
+
 void ID3D11DeviceContext::DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex)
 {
     if (m_Journal->IsEnabled())

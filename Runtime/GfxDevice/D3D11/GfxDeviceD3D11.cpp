@@ -1510,6 +1510,36 @@ void GfxDeviceD3D11::CreateComputeBuffer(uint32_t id, size_t count, size_t strid
     m_ComputeBuffers[id] = buffer;
 }
 
+bool GfxDeviceD3D11::PrepareProceduralDraw(int primitiveType)
+{
+    ID3D11DeviceContext* context = GetD3D11Context();
+    ID3D11Buffer* none = nullptr;
+    const uint32_t zero = 0;
+    context->IASetVertexBuffers(0, 1, &none, &zero, &zero);
+    PrepareForDraw(false);
+    context->IASetInputLayout(nullptr);
+    m_CurrentLayout = nullptr;
+    return SetTopology(primitiveType);
+}
+
+void GfxDeviceD3D11::DrawProcedural(int primitiveType, int vertexCount, int instanceCount)
+{
+    if (vertexCount < 0 || !PrepareProceduralDraw(primitiveType))
+        return;
+    if (instanceCount < 2)
+        GetD3D11Context()->Draw(uint32_t(vertexCount), 0);
+    else
+        GetD3D11Context()->DrawInstanced(uint32_t(vertexCount), uint32_t(instanceCount), 0, 0);
+}
+
+void GfxDeviceD3D11::DrawProceduralIndirect(int primitiveType, uint32_t buffer, uint32_t offset)
+{
+    if (gGraphicsCaps.d3d11.featureLevel < 5 || !PrepareProceduralDraw(primitiveType))
+        return;
+    if (ID3D11Buffer* arguments = GetComputeBuffer(buffer))
+        GetD3D11Context()->DrawInstancedIndirect(arguments, offset);
+}
+
 void GfxDeviceD3D11::DestroyComputeBuffer(uint32_t id)
 {
     if (id == 0)

@@ -140,6 +140,8 @@ public:
     void ImmediateEnd() override;
     bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
     void CreateComputeBuffer(uint32_t id, size_t count, size_t stride, uint32_t flags) override;
+    void DrawProcedural(int primitiveType, int vertexCount, int instanceCount) override;
+    void DrawProceduralIndirect(int primitiveType, uint32_t buffer, uint32_t offset) override;
     void DestroyComputeBuffer(uint32_t id) override;
     void SetComputeBufferData(uint32_t buffer, const void* data, size_t size) override;
     void GetComputeBufferData(uint32_t buffer, void* destination, size_t size) override;
@@ -222,6 +224,8 @@ public:
     ID3D11DeviceChild* GetBoundShader(int shaderType) const { return m_BoundShaders[shaderType]; }
 
 private:
+    // No vertex streams and no input layout; false when the topology is not drawn.
+    bool PrepareProceduralDraw(int primitiveType);
     // A staging copy of the rectangle (y from the bottom) of the current
     // colour target, mapped for reading; false when the target is missing,
     // of a format not taken, or the rectangle is not inside it.

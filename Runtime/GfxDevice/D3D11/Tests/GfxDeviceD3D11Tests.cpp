@@ -1732,3 +1732,26 @@ TEST_F(D3D11DeviceTest, SparseTexturesNeedTheTiledResourceCalls)
     EXPECT_EQ(tileHeight, 1);
     EXPECT_EQ(device->GetTextures().Find(TextureID(372)), nullptr);
 }
+
+TEST_F(D3D11DeviceTest, ProceduralDrawsHaveNoStreamsNorLayoutAndDrawInstancedFromTwoInstances)
+{
+    Create();
+    device->CreateComputeBuffer(8, 1, 4, kComputeBufferIndirectArgs);
+    ID3D11Buffer* arguments = device->GetComputeBuffer(8);
+    ASSERT_NE(arguments, nullptr);
+    Take();
+    device->DrawProcedural(kPrimitiveTriangles, 3, 1);
+    Lines lines = Take();
+    EXPECT_EQ(Matching(lines, "Draw"), Lines{"Draw 3 0"});
+    EXPECT_EQ(Matching(lines, "IASetVertexBuffers").size(), 1u);
+    EXPECT_EQ(Matching(lines, "IASetInputLayout").size(), 1u);
+    EXPECT_EQ(GetD3D11Context()->GetVertexBuffer(0), nullptr);
+    EXPECT_EQ(GetD3D11Context()->GetInputLayout(), nullptr);
+    device->DrawProcedural(kPrimitivePoints, 6, 4);
+    EXPECT_EQ(Matching(Take(), "Draw"), Lines{"DrawInstanced 6 4 0 0"});
+    device->DrawProceduralIndirect(kPrimitiveTriangles, 8, 16);
+    EXPECT_EQ(Matching(Take(), "Draw"), Lines{"DrawInstancedIndirect #" + std::to_string(arguments->GetID()) + " 16"});
+    // An unknown buffer draws nothing.
+    device->DrawProceduralIndirect(kPrimitiveTriangles, 99, 0);
+    EXPECT_TRUE(Matching(Take(), "Draw").empty());
+}
