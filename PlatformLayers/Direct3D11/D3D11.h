@@ -327,6 +327,11 @@ class ID3D11DomainShader : public ID3D11ShaderBase
     friend class ID3D11Device;
     using ID3D11ShaderBase::ID3D11ShaderBase;
 };
+class ID3D11ComputeShader : public ID3D11ShaderBase
+{
+    friend class ID3D11Device;
+    using ID3D11ShaderBase::ID3D11ShaderBase;
+};
 
 struct D3D11_VIEWPORT
 {
@@ -586,6 +591,11 @@ public:
     void DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex);
     void DrawInstanced(uint32_t vertexCount, uint32_t instanceCount, uint32_t startVertex, uint32_t startInstance);
     void DrawInstancedIndirect(ID3D11Buffer* arguments, uint32_t offset);
+    // The compute stage: journalled; shaders are not run.
+    void CSSetShader(ID3D11ComputeShader* shader, void* const* classes, uint32_t classCount);
+    void Dispatch(uint32_t x, uint32_t y, uint32_t z);
+    void CSSetUnorderedAccessViews(uint32_t start, uint32_t count, ID3D11DeviceChild* const* views,
+                                   const uint32_t* initialCounts);
     ID3D11Buffer* GetVertexBuffer(uint32_t slot) const { return slot < 16 ? m_VertexBuffers[slot] : nullptr; }
     ID3D11Buffer* GetIndexBuffer() const { return m_IndexBuffer; }
     uint32_t GetTopology() const { return m_Topology; }
@@ -655,6 +665,7 @@ public:
     HRESULT CreateGeometryShader(const void* bytecode, size_t size, void* linkage, ID3D11GeometryShader** shader);
     HRESULT CreateHullShader(const void* bytecode, size_t size, void* linkage, ID3D11HullShader** shader);
     HRESULT CreateDomainShader(const void* bytecode, size_t size, void* linkage, ID3D11DomainShader** shader);
+    HRESULT CreateComputeShader(const void* bytecode, size_t size, void* linkage, ID3D11ComputeShader** shader);
     // Levels of quality for a sample count: 1 when the model's mask has the
     // count's bit (count 1 always), else 0.
     HRESULT CheckMultisampleQualityLevels(DXGI_FORMAT format, uint32_t sampleCount, uint32_t* levels);

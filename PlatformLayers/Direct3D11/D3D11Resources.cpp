@@ -693,6 +693,26 @@ void ID3D11DeviceContext::DrawInstancedIndirect(ID3D11Buffer* arguments, uint32_
         m_Journal->Add("DrawInstancedIndirect " + Id(arguments) + " " + std::to_string(offset));
 }
 
+void ID3D11DeviceContext::CSSetShader(ID3D11ComputeShader* shader, void* const*, uint32_t)
+{
+    m_Journal->Add("CSSetShader " + Id(shader));
+}
+
+void ID3D11DeviceContext::Dispatch(uint32_t x, uint32_t y, uint32_t z)
+{
+    m_Journal->Add("Dispatch " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z));
+}
+
+void ID3D11DeviceContext::CSSetUnorderedAccessViews(uint32_t start, uint32_t count, ID3D11DeviceChild* const* views,
+                                                    const uint32_t* initialCounts)
+{
+    std::string line = "CSSetUnorderedAccessViews " + std::to_string(start);
+    for (uint32_t i = 0; i < count; ++i)
+        line += " " + Id(views ? views[i] : nullptr) +
+                (initialCounts ? "/" + std::to_string(int32_t(initialCounts[i])) : std::string());
+    m_Journal->Add(line);
+}
+
 void ID3D11DeviceContext::DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex)
 {
     if (m_Journal->IsEnabled())

@@ -1510,6 +1510,39 @@ void GfxDeviceD3D11::CreateComputeBuffer(uint32_t id, size_t count, size_t strid
     m_ComputeBuffers[id] = buffer;
 }
 
+// The handle is the layer's shader object.
+ComputeShaderHandle* GfxDeviceD3D11::CreateComputeShader(const uint8_t* bytecode, size_t size)
+{
+    if (gGraphicsCaps.d3d11.featureLevel < 5 || bytecode == nullptr)
+        return nullptr;
+    ID3D11ComputeShader* shader = nullptr;
+    if (FAILED(GetD3D11Device()->CreateComputeShader(bytecode, size, nullptr, &shader)))
+        return nullptr;
+    char name[64];
+    std::snprintf(name, sizeof name, "ComputeShader-%d", int(size));
+    shader->SetPrivateData(WKPDID_D3DDebugObjectName, uint32_t(std::strlen(name)), name);
+    return reinterpret_cast<ComputeShaderHandle*>(shader);
+}
+
+void GfxDeviceD3D11::DestroyComputeShader(ComputeShaderHandle* shader)
+{
+    if (shader != nullptr)
+        reinterpret_cast<ID3D11ComputeShader*>(shader)->Release();
+}
+
+void GfxDeviceD3D11::DispatchComputeShader(ComputeShaderHandle* shader, unsigned groupsX, unsigned groupsY,
+                                           unsigned groupsZ)
+{
+    if (shader == nullptr)
+        return;
+    ID3D11DeviceContext* context = GetD3D11Context();
+    context->CSSetShader(reinterpret_cast<ID3D11ComputeShader*>(shader), nullptr, 0);
+    context->Dispatch(groupsX, groupsY, groupsZ);
+    // The targets are unbound so that they can be read or drawn into next.
+    ID3D11DeviceChild* const none[8] = {};
+    context->CSSetUnorderedAccessViews(0, 8, none, nullptr);
+}
+
 bool GfxDeviceD3D11::PrepareProceduralDraw(int primitiveType)
 {
     ID3D11DeviceContext* context = GetD3D11Context();

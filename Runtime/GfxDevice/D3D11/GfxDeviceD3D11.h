@@ -141,6 +141,10 @@ public:
     bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
     void CreateComputeBuffer(uint32_t id, size_t count, size_t stride, uint32_t flags) override;
     void DrawProcedural(int primitiveType, int vertexCount, int instanceCount) override;
+    ComputeShaderHandle* CreateComputeShader(const uint8_t* bytecode, size_t size) override;
+    void DestroyComputeShader(ComputeShaderHandle* shader) override;
+    void DispatchComputeShader(ComputeShaderHandle* shader, unsigned groupsX, unsigned groupsY,
+                               unsigned groupsZ) override;
     void DrawProceduralIndirect(int primitiveType, uint32_t buffer, uint32_t offset) override;
     void DestroyComputeBuffer(uint32_t id) override;
     void SetComputeBufferData(uint32_t buffer, const void* data, size_t size) override;

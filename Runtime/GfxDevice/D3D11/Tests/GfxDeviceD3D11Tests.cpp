@@ -1755,3 +1755,19 @@ TEST_F(D3D11DeviceTest, ProceduralDrawsHaveNoStreamsNorLayoutAndDrawInstancedFro
     device->DrawProceduralIndirect(kPrimitiveTriangles, 99, 0);
     EXPECT_TRUE(Matching(Take(), "Draw").empty());
 }
+
+TEST_F(D3D11DeviceTest, DispatchRunsTheComputeShaderAndEmptiesEightRandomWriteSlots)
+{
+    Create();
+    const std::vector<uint8_t> bytecode = VertexProgram(); // the layer checks the container only
+    Take();
+    ComputeShaderHandle* shader = device->CreateComputeShader(bytecode.data(), bytecode.size());
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(Matching(Take(), "CreateComputeShader"), Lines{"CreateComputeShader " + std::to_string(bytecode.size())});
+    device->DispatchComputeShader(shader, 4, 2, 1);
+    const std::string id = "#" + std::to_string(reinterpret_cast<ID3D11ComputeShader*>(shader)->GetID());
+    EXPECT_EQ(Take(), (Lines{"CSSetShader " + id, "Dispatch 4 2 1", "CSSetUnorderedAccessViews 0 #0 #0 #0 #0 #0 #0 #0 #0"}));
+    device->DispatchComputeShader(nullptr, 1, 1, 1);
+    EXPECT_TRUE(Take().empty());
+    device->DestroyComputeShader(shader);
+}
