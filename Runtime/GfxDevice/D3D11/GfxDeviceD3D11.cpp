@@ -1164,7 +1164,8 @@ void GfxDeviceD3D11::UploadTextureCube(TextureID texture, const uint8_t* srcData
     {
         D3D11_TEXTURE2D_DESC desc = {};
         desc.Width = desc.Height = uint32_t(faceSize);
-        desc.MipLevels = uint32_t(mipCount);
+        // Levels 9.x keep cube textures to one level.
+        desc.MipLevels = gGraphicsCaps.d3d11.featureLevel < 3 ? 1 : uint32_t(mipCount);
         desc.ArraySize = 6;
         desc.Format = DXGI_FORMAT(dxgiFormat);
         desc.SampleDesc = {1, 0};
@@ -1214,7 +1215,8 @@ void GfxDeviceD3D11::UploadTexture3D(TextureID texture, const uint8_t* srcData, 
         desc.Width = uint32_t(width);
         desc.Height = uint32_t(height);
         desc.Depth = uint32_t(depth);
-        desc.MipLevels = uint32_t(mipCount);
+        // Levels 9.x keep volume textures to one level.
+        desc.MipLevels = gGraphicsCaps.d3d11.featureLevel < 3 ? 1 : uint32_t(mipCount);
         desc.Format = DXGI_FORMAT(dxgiFormat);
         desc.Usage = D3D11_USAGE_DEFAULT;
         desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;

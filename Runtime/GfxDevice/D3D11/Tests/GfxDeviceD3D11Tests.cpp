@@ -1771,3 +1771,21 @@ TEST_F(D3D11DeviceTest, DispatchRunsTheComputeShaderAndEmptiesEightRandomWriteSl
     EXPECT_TRUE(Take().empty());
     device->DestroyComputeShader(shader);
 }
+
+TEST_F(D3D11DeviceTest, CubeAndVolumeTexturesHaveOneLevelAtLevel9)
+{
+    g_DeviceOptions = {"force-feature-level-9-3"};
+    Create();
+    std::vector<uint8_t> data(6 * 20, 9);
+    device->UploadTextureCube(TextureID(380), data.data(), int(data.size()), 20, 2, kTexFormatRGBA32, 2, 0, 0);
+    device->UploadTexture3D(TextureID(381), data.data(), 20, 2, 1, 2, kTexFormatRGBA32, 2, 0);
+    const Lines lines = Take();
+    const Lines made = Matching(lines, "CreateTexture2D 2x2");
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(made[0], "CreateTexture2D 2x2 mips 1 slices 6 format 28 samples 1 usage 0 bind 8 cpu 0 misc 4");
+    EXPECT_EQ(Matching(lines, "CreateTexture3D"), Lines{"CreateTexture3D 2x1x2 mips 1 format 28 usage 0 bind 8 cpu 0 misc 0"});
+    ID3D11Texture2D* cube = ModelTexture(*device, TextureID(380));
+    ASSERT_NE(cube, nullptr);
+    // Face 5's level 0 is subresource 5 with one level.
+    EXPECT_EQ(cube->ReadTexel(5, 1, 1), Texel(9, 9, 9, 9));
+}
