@@ -698,6 +698,14 @@ void ID3D11DeviceContext::CSSetShader(ID3D11ComputeShader* shader, void* const*,
     m_Journal->Add("CSSetShader " + Id(shader));
 }
 
+void ID3D11DeviceContext::CSSetConstantBuffers(uint32_t start, uint32_t count, ID3D11Buffer* const* buffers)
+{
+    std::string line = "CSSetConstantBuffers " + std::to_string(start);
+    for (uint32_t i = 0; i < count; ++i)
+        line += " " + Id(buffers ? buffers[i] : nullptr);
+    m_Journal->Add(line);
+}
+
 void ID3D11DeviceContext::Dispatch(uint32_t x, uint32_t y, uint32_t z)
 {
     m_Journal->Add("Dispatch " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z));

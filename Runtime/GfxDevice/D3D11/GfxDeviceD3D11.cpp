@@ -99,10 +99,13 @@ GfxDeviceD3D11::~GfxDeviceD3D11()
     m_TilePools.ReleaseAllTilePools();
     m_Textures.ClearAll();
     m_Staging.Clear();
-    for (auto& entry : m_ComputeBuffers)
-        if (entry.second != nullptr)
-            entry.second->Release();
-    m_ComputeBuffers.clear();
+    for (auto* table : {&m_ComputeBuffers, &m_ComputeConstantBuffers})
+    {
+        for (auto& entry : *table)
+            if (entry.second != nullptr)
+                entry.second->Release();
+        table->clear();
+    }
     m_ConstantBuffers.Clear();
     DestroyD3D11Device();
     if (g_Device == this)
@@ -1524,6 +1527,68 @@ ComputeShaderHandle* GfxDeviceD3D11::CreateComputeShader(const uint8_t* bytecode
     std::snprintf(name, sizeof name, "ComputeShader-%d", int(size));
     shader->SetPrivateData(WKPDID_D3DDebugObjectName, uint32_t(std::strlen(name)), name);
     return reinterpret_cast<ComputeShaderHandle*>(shader);
+}
+
+void GfxDeviceD3D11::CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes, uint32_t* outBuffers)
+{
+    for (unsigned i = 0; i < count && sizes != nullptr && outBuffers != nullptr; ++i)
+    {
+        outBuffers[i] = 0;
+        D3D11_BUFFER_DESC desc = {};
+        desc.ByteWidth = sizes[i];
+        desc.Usage = D3D11_USAGE_DYNAMIC;
+        desc.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
+        desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
+        ID3D11Buffer* buffer = nullptr;
+        if (FAILED(GetD3D11Device()->CreateBuffer(&desc, nullptr, &buffer)))
+            continue;
+        char name[64];
+        std::snprintf(name, sizeof name, "CSConstantBuffer-%d-%d", int(i), int(sizes[i]));
+        buffer->SetPrivateData(WKPDID_D3DDebugObjectName, uint32_t(std::strlen(name)), name);
+        outBuffers[i] = ++m_LastComputeConstantBuffer;
+        m_ComputeConstantBuffers[outBuffers[i]] = buffer;
+    }
+}
+
+void GfxDeviceD3D11::DestroyComputeConstantBuffers(unsigned count, const uint32_t* buffers)
+{
+    for (unsigned i = 0; i < count && buffers != nullptr; ++i)
+    {
+        auto it = m_ComputeConstantBuffers.find(buffers[i]);
+        if (it == m_ComputeConstantBuffers.end())
+            continue;
+        it->second->Release();
+        m_ComputeConstantBuffers.erase(it);
+    }
+}
+
+void GfxDeviceD3D11::FillComputeConstantBuffers(unsigned count, const uint32_t* buffers, uint32_t dirtyMask,
+                                                const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                                const int* bindPoints)
+{
+    if (buffers == nullptr || sizes == nullptr || offsets == nullptr || bindPoints == nullptr)
+        return;
+    ID3D11DeviceContext* context = GetD3D11Context();
+    for (unsigned i = 0; i < count; ++i)
+    {
+        auto it = m_ComputeConstantBuffers.find(buffers[i]);
+        if (bindPoints[i] < 0 || it == m_ComputeConstantBuffers.end())
+            continue;
+        ID3D11Buffer* buffer = it->second;
+        if (i < 32 && (dirtyMask & (1u << i)) && data != nullptr)
+        {
+            D3D11_MAPPED_SUBRESOURCE mapped;
+            if (SUCCEEDED(context->Map(buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)))
+            {
+                D3D11_BUFFER_DESC desc;
+                buffer->GetDesc(&desc);
+                // Never more than the buffer holds.
+                std::memcpy(mapped.pData, data + offsets[i], std::min(sizes[i], desc.ByteWidth));
+                context->Unmap(buffer, 0);
+            }
+        }
+        context->CSSetConstantBuffers(uint32_t(bindPoints[i]), 1, &buffer);
+    }
 }
 
 void GfxDeviceD3D11::DestroyComputeShader(ComputeShaderHandle* shader)

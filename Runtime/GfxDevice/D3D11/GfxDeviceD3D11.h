@@ -142,6 +142,16 @@ public:
     void CreateComputeBuffer(uint32_t id, size_t count, size_t stride, uint32_t flags) override;
     void DrawProcedural(int primitiveType, int vertexCount, int instanceCount) override;
     ComputeShaderHandle* CreateComputeShader(const uint8_t* bytecode, size_t size) override;
+    // Handles are ids of the device's table of constant buffers (0 none).
+    void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes, uint32_t* outBuffers) override;
+    void DestroyComputeConstantBuffers(unsigned count, const uint32_t* buffers) override;
+    ID3D11Buffer* GetComputeConstantBuffer(uint32_t handle) const
+    {
+        auto it = m_ComputeConstantBuffers.find(handle);
+        return it == m_ComputeConstantBuffers.end() ? nullptr : it->second;
+    }
+    void FillComputeConstantBuffers(unsigned count, const uint32_t* buffers, uint32_t dirtyMask, const uint8_t* data,
+                                    const uint32_t* sizes, const uint32_t* offsets, const int* bindPoints) override;
     void DestroyComputeShader(ComputeShaderHandle* shader) override;
     void DispatchComputeShader(ComputeShaderHandle* shader, unsigned groupsX, unsigned groupsY,
                                unsigned groupsZ) override;
@@ -246,6 +256,8 @@ private:
     StagingUploaderD3D11 m_Staging;
     TilePoolsD3D11 m_TilePools;
     std::map<uint32_t, ID3D11Buffer*> m_ComputeBuffers;
+    std::map<uint32_t, ID3D11Buffer*> m_ComputeConstantBuffers;
+    uint32_t m_LastComputeConstantBuffer = 0;
     DynamicVBO* m_DynamicVBO = nullptr;
     FixedFunctionStateD3D11 m_FFState;
     Matrix4x4f m_World, m_DeviceProjection;

@@ -1789,3 +1789,34 @@ TEST_F(D3D11DeviceTest, CubeAndVolumeTexturesHaveOneLevelAtLevel9)
     // Face 5's level 0 is subresource 5 with one level.
     EXPECT_EQ(cube->ReadTexel(5, 1, 1), Texel(9, 9, 9, 9));
 }
+
+TEST_F(D3D11DeviceTest, ComputeConstantBuffersAreFilledWhenDirtyAndBoundAtTheirPoints)
+{
+    Create();
+    const uint32_t sizes[2] = {16, 32};
+    uint32_t handles[2] = {};
+    device->CreateComputeConstantBuffers(2, sizes, handles);
+    EXPECT_EQ(Matching(Take(), "CreateBuffer"), (Lines{"CreateBuffer 16 usage 2 bind 4 cpu 65536 misc 0 stride 0",
+                                                        "CreateBuffer 32 usage 2 bind 4 cpu 65536 misc 0 stride 0"}));
+    ASSERT_NE(handles[0], 0u);
+    ASSERT_NE(handles[1], handles[0]);
+    std::vector<uint8_t> data(64);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = uint8_t(i);
+    const uint32_t offsets[2] = {8, 20};
+    const int points[2] = {3, -1};
+    // Buffer 0 dirty at bind point 3; buffer 1 without a bind point is skipped.
+    device->FillComputeConstantBuffers(2, handles, 0x3, data.data(), sizes, offsets, points);
+    const Lines lines = Take();
+    EXPECT_EQ(Matching(lines, "Map").size(), 1u);
+    ASSERT_EQ(Matching(lines, "CSSetConstantBuffers").size(), 1u);
+    EXPECT_EQ(Matching(lines, "CSSetConstantBuffers")[0],
+              "CSSetConstantBuffers 3 #" + std::to_string(device->GetComputeConstantBuffer(handles[0])->GetID()));
+    // Its 16 bytes from offset 8 of the data.
+    EXPECT_EQ(device->GetComputeConstantBuffer(handles[0])->GetContents(),
+              std::vector<uint8_t>(data.begin() + 8, data.begin() + 24));
+    // Not dirty: bound without a write.
+    device->FillComputeConstantBuffers(2, handles, 0, data.data(), sizes, offsets, points);
+    EXPECT_TRUE(Matching(Take(), "Map").empty());
+    device->DestroyComputeConstantBuffers(2, handles);
+}
