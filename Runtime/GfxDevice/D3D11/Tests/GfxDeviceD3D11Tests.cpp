@@ -1820,3 +1820,19 @@ TEST_F(D3D11DeviceTest, ComputeConstantBuffersAreFilledWhenDirtyAndBoundAtTheirP
     EXPECT_TRUE(Matching(Take(), "Map").empty());
     device->DestroyComputeConstantBuffers(2, handles);
 }
+
+TEST_F(D3D11DeviceTest, GdiCompatibleTexturesAreBgraRenderTargetsHoldingSwappedTexels)
+{
+    Create();
+    const uint8_t rgba[4] = {10, 20, 30, 40};
+    device->UploadTexture2D(TextureID(390), kTexDim2D, rgba, sizeof rgba, 1, 1, kTexFormatRGBA32, 1, 0x2, 0, 0, 0);
+    const Lines made = Matching(Take(), "CreateTexture2D");
+    ASSERT_FALSE(made.empty());
+    // B8G8R8A8 (87), shader resource and render target (0x28), GDI-compatible (0x200).
+    EXPECT_EQ(made[0], "CreateTexture2D 1x1 mips 1 slices 1 format 87 samples 1 usage 0 bind 40 cpu 0 misc 512");
+    ID3D11Texture2D* t = ModelTexture(*device, TextureID(390));
+    ASSERT_NE(t, nullptr);
+    // The model's bytes are B, G, R, A.
+    EXPECT_EQ(std::vector<uint8_t>(t->SubresourceBytes(0), t->SubresourceBytes(0) + 4),
+              (std::vector<uint8_t>{30, 20, 10, 40}));
+}
