@@ -594,6 +594,8 @@ public:
     // The compute stage: journalled; shaders are not run.
     void CSSetShader(ID3D11ComputeShader* shader, void* const* classes, uint32_t classCount);
     void CSSetConstantBuffers(uint32_t start, uint32_t count, ID3D11Buffer* const* buffers);
+    void CSSetShaderResources(uint32_t start, uint32_t count, ID3D11ShaderResourceView* const* views);
+    void CSSetSamplers(uint32_t start, uint32_t count, ID3D11SamplerState* const* samplers);
     void Dispatch(uint32_t x, uint32_t y, uint32_t z);
     void CSSetUnorderedAccessViews(uint32_t start, uint32_t count, ID3D11DeviceChild* const* views,
                                    const uint32_t* initialCounts);

@@ -706,6 +706,22 @@ void ID3D11DeviceContext::CSSetConstantBuffers(uint32_t start, uint32_t count, I
     m_Journal->Add(line);
 }
 
+void ID3D11DeviceContext::CSSetShaderResources(uint32_t start, uint32_t count, ID3D11ShaderResourceView* const* views)
+{
+    std::string line = "CSSetShaderResources " + std::to_string(start);
+    for (uint32_t i = 0; i < count; ++i)
+        line += " " + Id(views ? views[i] : nullptr);
+    m_Journal->Add(line);
+}
+
+void ID3D11DeviceContext::CSSetSamplers(uint32_t start, uint32_t count, ID3D11SamplerState* const* samplers)
+{
+    std::string line = "CSSetSamplers " + std::to_string(start);
+    for (uint32_t i = 0; i < count; ++i)
+        line += " " + Id(samplers ? samplers[i] : nullptr);
+    m_Journal->Add(line);
+}
+
 void ID3D11DeviceContext::Dispatch(uint32_t x, uint32_t y, uint32_t z)
 {
     m_Journal->Add("Dispatch " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z));

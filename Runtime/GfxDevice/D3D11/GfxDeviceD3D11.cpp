@@ -1591,6 +1591,52 @@ void GfxDeviceD3D11::FillComputeConstantBuffers(unsigned count, const uint32_t* 
     }
 }
 
+void GfxDeviceD3D11::BindComputeResources(unsigned textureCount, const TextureID* textures,
+                                          const int* textureBindPoints, unsigned samplerCount,
+                                          const uint32_t* samplers, unsigned, const uint32_t*, const int*,
+                                          unsigned outputCount, const uint32_t*, const TextureID* outputTextures,
+                                          const uint32_t* outputBindPoints)
+{
+    ID3D11DeviceContext* context = GetD3D11Context();
+    for (unsigned i = 0; i < textureCount && textures != nullptr && textureBindPoints != nullptr; ++i)
+    {
+        TextureRecordD3D11* record = textures[i].m_ID != 0 ? m_Textures.Find(textures[i]) : nullptr;
+        if (record == nullptr)
+            continue;
+        // A resource cannot be read while it is bound for output.
+        const RenderTargetBindingD3D11& bound = GetRenderTargetBindingD3D11();
+        if (record->texture != nullptr && ((bound.color[0] && bound.color[0]->texture == record->texture) ||
+                                           (bound.depth && bound.depth->texture == record->texture)))
+        {
+            RenderSurfaceHandle color = GetScreenColorSurface();
+            SetRenderTargets(1, &color, GetScreenDepthSurface(), 0, -1);
+        }
+        const uint32_t packed = uint32_t(textureBindPoints[i]);
+        context->CSSetShaderResources(packed & 0xFFFF, 1, &record->view);
+        if ((packed >> 16) != 0xFFFF)
+        {
+            ID3D11SamplerState* sampler = m_Textures.GetSamplerState(record->sampler);
+            context->CSSetSamplers(packed >> 16, 1, &sampler);
+        }
+    }
+    for (unsigned i = 0; i < samplerCount && samplers != nullptr; ++i)
+    {
+        ID3D11SamplerState* sampler = m_Textures.GetBuiltinSampler(int(samplers[i] >> 16));
+        context->CSSetSamplers(samplers[i] & 0xFFFF, 1, &sampler);
+    }
+    // Compute buffers have no views on this device yet: their inputs and
+    // outputs are not bound.
+    const uint32_t keepCounter = 0xFFFFFFFFu;
+    for (unsigned i = 0; i < outputCount && outputTextures != nullptr && outputBindPoints != nullptr; ++i)
+    {
+        if (!(outputBindPoints[i] & 0x80000000u) || outputTextures[i].m_ID == 0)
+            continue;
+        const TextureRecordD3D11* record = m_Textures.Find(outputTextures[i]);
+        ID3D11DeviceChild* view = record ? record->unorderedView : nullptr;
+        context->CSSetUnorderedAccessViews(outputBindPoints[i] & 0x7FFFFFFFu, 1, &view, &keepCounter);
+    }
+}
+
 void GfxDeviceD3D11::DestroyComputeShader(ComputeShaderHandle* shader)
 {
     if (shader != nullptr)

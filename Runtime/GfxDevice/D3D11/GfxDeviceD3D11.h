@@ -142,6 +142,11 @@ public:
     void CreateComputeBuffer(uint32_t id, size_t count, size_t stride, uint32_t flags) override;
     void DrawProcedural(int primitiveType, int vertexCount, int instanceCount) override;
     ComputeShaderHandle* CreateComputeShader(const uint8_t* bytecode, size_t size) override;
+    void BindComputeResources(unsigned textureCount, const TextureID* textures, const int* textureBindPoints,
+                              unsigned samplerCount, const uint32_t* samplers, unsigned inputCount,
+                              const uint32_t* inputBuffers, const int* inputBindPoints, unsigned outputCount,
+                              const uint32_t* outputBuffers, const TextureID* outputTextures,
+                              const uint32_t* outputBindPoints) override;
     // Handles are ids of the device's table of constant buffers (0 none).
     void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes, uint32_t* outBuffers) override;
     void DestroyComputeConstantBuffers(unsigned count, const uint32_t* buffers) override;

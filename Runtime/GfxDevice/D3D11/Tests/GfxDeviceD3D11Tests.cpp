@@ -1836,3 +1836,28 @@ TEST_F(D3D11DeviceTest, GdiCompatibleTexturesAreBgraRenderTargetsHoldingSwappedT
     EXPECT_EQ(std::vector<uint8_t>(t->SubresourceBytes(0), t->SubresourceBytes(0) + 4),
               (std::vector<uint8_t>{30, 20, 10, 40}));
 }
+
+TEST_F(D3D11DeviceTest, ComputeResourcesBindTexturesWithTheirSamplersAndBuiltinSamplers)
+{
+    Create();
+    MakeSwapChain(8, 4);
+    const uint8_t rgba[4] = {1, 2, 3, 4};
+    device->UploadTexture2D(TextureID(395), kTexDim2D, rgba, sizeof rgba, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    const TextureRecordD3D11* record = device->GetTextures().Find(TextureID(395));
+    ASSERT_NE(record, nullptr);
+    Take();
+    // Texture at bind point 2 with its sampler at 5, one without a sampler
+    // (0xFFFF), an id without a texture; built-in sampler kind 1 at point 7.
+    const TextureID textures[3] = {TextureID(395), TextureID(395), TextureID(999)};
+    const int points[3] = {int(5u << 16 | 2u), int(0xFFFFu << 16 | 3u), 4};
+    const uint32_t samplers[1] = {1u << 16 | 7u};
+    device->BindComputeResources(3, textures, points, 1, samplers, 0, nullptr, nullptr, 0, nullptr, nullptr, nullptr);
+    const std::string view = "#" + std::to_string(record->view->GetID());
+    const Lines lines = Take();
+    EXPECT_EQ(Matching(lines, "CSSetShaderResources"),
+              (Lines{"CSSetShaderResources 2 " + view, "CSSetShaderResources 3 " + view}));
+    const Lines bound = Matching(lines, "CSSetSamplers");
+    ASSERT_EQ(bound.size(), 2u);
+    EXPECT_EQ(bound[0].substr(0, 16), "CSSetSamplers 5 ");
+    EXPECT_EQ(bound[1], "CSSetSamplers 7 #" + std::to_string(device->GetTextures().GetBuiltinSampler(1)->GetID()));
+}
