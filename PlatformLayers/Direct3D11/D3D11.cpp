@@ -1,6 +1,8 @@
 #include "PlatformLayers/Direct3D11/D3D11.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 const GUID WKPDID_D3DDebugObjectName = {0x429b8c22, 0x9188, 0x4b0c, {0x87, 0x42, 0xac, 0xb0, 0xbf, 0x85, 0xc2, 0x00}};
 
@@ -96,14 +98,53 @@ ID3D11DeviceContext::~ID3D11DeviceContext()
     ReleaseBindings();
 }
 
-void ID3D11DeviceContext::UpdateSubresource(ID3D11Buffer* resource, uint32_t subresource, const D3D11_BOX* box,
+void ID3D11DeviceContext::UpdateSubresource(ID3D11Resource* resource, uint32_t subresource, const D3D11_BOX* box,
                                             const void* data, uint32_t rowPitch, uint32_t depthPitch)
 {
     m_Journal->Add("UpdateSubresource #" + std::to_string(resource ? resource->GetID() : 0) + " " +
                    std::to_string(rowPitch) + " " + std::to_string(depthPitch));
-    if (resource == nullptr || subresource != 0 || data == nullptr)
+    if (resource == nullptr || data == nullptr)
         return;
-    std::vector<uint8_t>& contents = resource->Contents();
+    const auto* source = static_cast<const uint8_t*>(data);
+    if (auto* t = dynamic_cast<ID3D11Texture2D*>(resource))
+    {
+        if (subresource >= t->SubresourceCount())
+            return;
+        uint8_t* bytes = t->SubresourceBytes(subresource);
+        const uint32_t pitch = t->SubresourceRowPitch(subresource);
+        if (box == nullptr)
+        {
+            for (uint32_t y = 0; y < t->SubresourceRows(subresource); ++y)
+                std::memcpy(bytes + size_t(y) * pitch, source + size_t(y) * rowPitch, std::min(rowPitch, pitch));
+            return;
+        }
+        const uint32_t right = std::min(box->right, t->SubresourceWidth(subresource));
+        const uint32_t bottom = std::min(box->bottom, t->SubresourceHeight(subresource));
+        for (uint32_t y = box->top; y < bottom; ++y)
+            for (uint32_t x = box->left; x < right; ++x)
+            {
+                uint32_t v;
+                std::memcpy(&v, source + size_t(y - box->top) * rowPitch + size_t(x - box->left) * 4, 4);
+                t->WriteTexel(subresource, x, y, v);
+            }
+        return;
+    }
+    if (auto* t = dynamic_cast<ID3D11Texture3D*>(resource))
+    {
+        uint8_t* bytes = t->LevelBytes(subresource);
+        if (bytes == nullptr || box != nullptr)
+            return;
+        const uint32_t pitch = t->LevelRowPitch(subresource), rows = t->LevelRows(subresource);
+        for (uint32_t z = 0; z < t->LevelDepth(subresource); ++z)
+            for (uint32_t y = 0; y < rows; ++y)
+                std::memcpy(bytes + (size_t(z) * rows + y) * pitch,
+                            source + size_t(z) * depthPitch + size_t(y) * rowPitch, std::min(rowPitch, pitch));
+        return;
+    }
+    auto* buffer = dynamic_cast<ID3D11Buffer*>(resource);
+    if (buffer == nullptr || subresource != 0)
+        return;
+    std::vector<uint8_t>& contents = buffer->Contents();
     size_t begin = 0, end = contents.size();
     if (box != nullptr)
     {

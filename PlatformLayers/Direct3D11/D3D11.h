@@ -155,7 +155,10 @@ struct D3D11_TEXTURE2D_DESC
 // The model keeps one 32-bit value per texel of every subresource (mip
 // level + array slice x mip count): RGBA8 colour as R | G << 8 | B << 16 |
 // A << 24, depth targets as the depth scaled to 24 bits with the stencil in
-// the top byte.
+// the top byte. Mapped, a subresource is its bytes at a row pitch of 4 bytes
+// a texel (formats of fewer bytes a texel sit at the start of each row), or
+// for block-compressed formats at least one row of blocks a row of 4 texel
+// rows; whole-subresource copies between equal shapes copy the bytes.
 class ID3D11Texture2D : public ID3D11Resource
 {
 public:
@@ -167,6 +170,13 @@ public:
     uint32_t ReadTexel(uint32_t sub, uint32_t x, uint32_t y) const;
     void WriteTexel(uint32_t sub, uint32_t x, uint32_t y, uint32_t value);
     void Fill(uint32_t sub, uint32_t value);
+    // The mapped form; null outside the texture.
+    uint8_t* SubresourceBytes(uint32_t sub);
+    const uint8_t* SubresourceBytes(uint32_t sub) const;
+    uint32_t SubresourceRowPitch(uint32_t sub) const;
+    // Rows of the mapped form: texel rows, or rows of 4 x 4 blocks.
+    uint32_t SubresourceRows(uint32_t sub) const;
+    size_t SubresourceByteSize(uint32_t sub) const;
 
 private:
     friend class ID3D11Device;
@@ -174,6 +184,38 @@ private:
     ID3D11Texture2D(D3D11Journal* journal, const D3D11_TEXTURE2D_DESC& desc);
     D3D11_TEXTURE2D_DESC m_Desc;
     std::vector<std::vector<uint32_t>> m_Texels;
+};
+
+struct D3D11_TEXTURE3D_DESC
+{
+    uint32_t Width, Height, Depth, MipLevels;
+    DXGI_FORMAT Format;
+    D3D11_USAGE Usage;
+    uint32_t BindFlags, CPUAccessFlags, MiscFlags;
+};
+
+// Volume textures keep each level's bytes, slices one after another at a
+// row pitch of 4 bytes a texel (rows of 4 x 4 blocks for block formats).
+class ID3D11Texture3D : public ID3D11Resource
+{
+public:
+    void GetDesc(D3D11_TEXTURE3D_DESC* desc) const { *desc = m_Desc; }
+    uint32_t LevelWidth(uint32_t level) const;
+    uint32_t LevelHeight(uint32_t level) const;
+    uint32_t LevelDepth(uint32_t level) const;
+    uint32_t LevelRowPitch(uint32_t level) const;
+    uint32_t LevelRows(uint32_t level) const;
+    // Null outside the texture.
+    const uint8_t* LevelBytes(uint32_t level) const;
+    uint8_t* LevelBytes(uint32_t level);
+    // R | G << 8 | B << 16 | A << 24 of a 4-byte texel; 0 outside.
+    uint32_t ReadTexel(uint32_t level, uint32_t x, uint32_t y, uint32_t z) const;
+
+private:
+    friend class ID3D11Device;
+    ID3D11Texture3D(D3D11Journal* journal, const D3D11_TEXTURE3D_DESC& desc);
+    D3D11_TEXTURE3D_DESC m_Desc;
+    std::vector<std::vector<uint8_t>> m_Levels;
 };
 
 // View dimensions (render-target, depth-stencil and shader-resource views
@@ -281,6 +323,11 @@ class ID3D11HullShader : public ID3D11ShaderBase
     using ID3D11ShaderBase::ID3D11ShaderBase;
 };
 class ID3D11DomainShader : public ID3D11ShaderBase
+{
+    friend class ID3D11Device;
+    using ID3D11ShaderBase::ID3D11ShaderBase;
+};
+class ID3D11ComputeShader : public ID3D11ShaderBase
 {
     friend class ID3D11Device;
     using ID3D11ShaderBase::ID3D11ShaderBase;
@@ -470,8 +517,10 @@ public:
     void Release() { delete this; }
 
     // Whole-resource updates only when box is null; a box on a buffer
-    // updates [left, right).
-    void UpdateSubresource(ID3D11Buffer* resource, uint32_t subresource, const D3D11_BOX* box, const void* data,
+    // updates [left, right). Texture rows are copied at the caller's row
+    // pitch (and slice pitch for volumes), each row no longer than the
+    // model's; a box on a 2D texture writes its texels of 4 bytes.
+    void UpdateSubresource(ID3D11Resource* resource, uint32_t subresource, const D3D11_BOX* box, const void* data,
                            uint32_t rowPitch, uint32_t depthPitch);
     void VSSetConstantBuffers(uint32_t start, uint32_t count, ID3D11Buffer* const* buffers);
     void PSSetConstantBuffers(uint32_t start, uint32_t count, ID3D11Buffer* const* buffers);
@@ -520,11 +569,16 @@ public:
     void ClearRenderTargetView(ID3D11RenderTargetView* view, const float color[4]);
     void ClearDepthStencilView(ID3D11DepthStencilView* view, uint32_t flags, float depth, uint8_t stencil);
     void CopyResource(ID3D11Resource* destination, ID3D11Resource* source);
+    // The model keeps one value a texel for every sample count: a resolve
+    // copies the source subresource's texels.
+    void ResolveSubresource(ID3D11Resource* destination, uint32_t destinationSub, ID3D11Resource* source,
+                            uint32_t sourceSub, DXGI_FORMAT format);
     // A null box copies the whole source subresource.
     void CopySubresourceRegion(ID3D11Resource* destination, uint32_t destinationSub, uint32_t x, uint32_t y,
                                uint32_t z, ID3D11Resource* source, uint32_t sourceSub, const D3D11_BOX* box);
-    // Buffers only; a discard keeps the contents in the model (the GPU's
-    // copy is the same memory here). Fails for a buffer without CPU write.
+    // A discard keeps a buffer's contents in the model (the GPU's copy is
+    // the same memory here). Fails for a buffer without CPU write and for a
+    // texture without the CPU access the map type asks for.
     HRESULT Map(ID3D11Resource* resource, uint32_t subresource, D3D11_MAP type, uint32_t flags,
                 D3D11_MAPPED_SUBRESOURCE* mapped);
     void Unmap(ID3D11Resource* resource, uint32_t subresource);
@@ -535,6 +589,16 @@ public:
     void IASetPrimitiveTopology(uint32_t topology);
     void Draw(uint32_t vertexCount, uint32_t startVertex);
     void DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex);
+    void DrawInstanced(uint32_t vertexCount, uint32_t instanceCount, uint32_t startVertex, uint32_t startInstance);
+    void DrawInstancedIndirect(ID3D11Buffer* arguments, uint32_t offset);
+    // The compute stage: journalled; shaders are not run.
+    void CSSetShader(ID3D11ComputeShader* shader, void* const* classes, uint32_t classCount);
+    void CSSetConstantBuffers(uint32_t start, uint32_t count, ID3D11Buffer* const* buffers);
+    void CSSetShaderResources(uint32_t start, uint32_t count, ID3D11ShaderResourceView* const* views);
+    void CSSetSamplers(uint32_t start, uint32_t count, ID3D11SamplerState* const* samplers);
+    void Dispatch(uint32_t x, uint32_t y, uint32_t z);
+    void CSSetUnorderedAccessViews(uint32_t start, uint32_t count, ID3D11DeviceChild* const* views,
+                                   const uint32_t* initialCounts);
     ID3D11Buffer* GetVertexBuffer(uint32_t slot) const { return slot < 16 ? m_VertexBuffers[slot] : nullptr; }
     ID3D11Buffer* GetIndexBuffer() const { return m_IndexBuffer; }
     uint32_t GetTopology() const { return m_Topology; }
@@ -585,6 +649,8 @@ public:
     HRESULT CreateRasterizerState(const D3D11_RASTERIZER_DESC* desc, ID3D11RasterizerState** state);
     HRESULT CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initial,
                             ID3D11Texture2D** texture);
+    HRESULT CreateTexture3D(const D3D11_TEXTURE3D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initial,
+                            ID3D11Texture3D** texture);
     // A null description views the whole resource in its own format.
     HRESULT CreateRenderTargetView(ID3D11Resource* resource, const D3D11_RENDER_TARGET_VIEW_DESC* desc,
                                    ID3D11RenderTargetView** view);
@@ -602,6 +668,7 @@ public:
     HRESULT CreateGeometryShader(const void* bytecode, size_t size, void* linkage, ID3D11GeometryShader** shader);
     HRESULT CreateHullShader(const void* bytecode, size_t size, void* linkage, ID3D11HullShader** shader);
     HRESULT CreateDomainShader(const void* bytecode, size_t size, void* linkage, ID3D11DomainShader** shader);
+    HRESULT CreateComputeShader(const void* bytecode, size_t size, void* linkage, ID3D11ComputeShader** shader);
     // Levels of quality for a sample count: 1 when the model's mask has the
     // count's bit (count 1 always), else 0.
     HRESULT CheckMultisampleQualityLevels(DXGI_FORMAT format, uint32_t sampleCount, uint32_t* levels);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "PlatformLayers/Direct3D11/D3D11.h"
 
@@ -40,7 +41,133 @@ ID3D11Texture2D::ID3D11Texture2D(D3D11Journal* journal, const D3D11_TEXTURE2D_DE
         m_Desc.ArraySize = 1;
     m_Texels.resize(SubresourceCount());
     for (uint32_t sub = 0; sub < SubresourceCount(); ++sub)
-        m_Texels[sub].assign(size_t(SubresourceWidth(sub)) * SubresourceHeight(sub), 0);
+    {
+        const size_t texels = size_t(SubresourceWidth(sub)) * SubresourceHeight(sub);
+        const size_t words = (SubresourceByteSize(sub) + 3) / 4;
+        m_Texels[sub].assign(words > texels ? words : texels, 0);
+    }
+}
+
+namespace
+{
+// Bytes of a 4 x 4 block of the block-compressed formats (BC1 to BC7), else 0.
+uint32_t BlockBytes(uint32_t format)
+{
+    if ((format >= 70 && format <= 72) || (format >= 79 && format <= 81))
+        return 8;
+    if ((format >= 73 && format <= 78) || (format >= 82 && format <= 84) || (format >= 94 && format <= 99))
+        return 16;
+    return 0;
+}
+} // namespace
+
+ID3D11Texture3D::ID3D11Texture3D(D3D11Journal* journal, const D3D11_TEXTURE3D_DESC& desc)
+    : ID3D11Resource(journal), m_Desc(desc)
+{
+    if (m_Desc.MipLevels == 0)
+        m_Desc.MipLevels = 1;
+    m_Levels.resize(m_Desc.MipLevels);
+    for (uint32_t i = 0; i < m_Desc.MipLevels; ++i)
+        m_Levels[i].assign(size_t(LevelRowPitch(i)) * LevelRows(i) * LevelDepth(i), 0);
+}
+
+uint32_t ID3D11Texture3D::LevelWidth(uint32_t level) const
+{
+    const uint32_t v = m_Desc.Width >> level;
+    return v ? v : 1;
+}
+
+uint32_t ID3D11Texture3D::LevelHeight(uint32_t level) const
+{
+    const uint32_t v = m_Desc.Height >> level;
+    return v ? v : 1;
+}
+
+uint32_t ID3D11Texture3D::LevelDepth(uint32_t level) const
+{
+    const uint32_t v = m_Desc.Depth >> level;
+    return v ? v : 1;
+}
+
+uint32_t ID3D11Texture3D::LevelRowPitch(uint32_t level) const
+{
+    const uint32_t w = LevelWidth(level);
+    const uint32_t blocks = (w + 3) / 4 * BlockBytes(m_Desc.Format);
+    return blocks > w * 4 ? blocks : w * 4;
+}
+
+uint32_t ID3D11Texture3D::LevelRows(uint32_t level) const
+{
+    return BlockBytes(m_Desc.Format) ? (LevelHeight(level) + 3) / 4 : LevelHeight(level);
+}
+
+const uint8_t* ID3D11Texture3D::LevelBytes(uint32_t level) const
+{
+    return level < m_Levels.size() ? m_Levels[level].data() : nullptr;
+}
+
+uint8_t* ID3D11Texture3D::LevelBytes(uint32_t level)
+{
+    return level < m_Levels.size() ? m_Levels[level].data() : nullptr;
+}
+
+uint32_t ID3D11Texture3D::ReadTexel(uint32_t level, uint32_t x, uint32_t y, uint32_t z) const
+{
+    if (level >= m_Levels.size() || x >= LevelWidth(level) || y >= LevelHeight(level) || z >= LevelDepth(level))
+        return 0;
+    uint32_t v;
+    std::memcpy(&v, m_Levels[level].data() + (size_t(z) * LevelRows(level) + y) * LevelRowPitch(level) + x * 4, 4);
+    return v;
+}
+
+HRESULT ID3D11Device::CreateTexture3D(const D3D11_TEXTURE3D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initial,
+                                      ID3D11Texture3D** texture)
+{
+    char line[200];
+    std::snprintf(line, sizeof line, "CreateTexture3D %ux%ux%u mips %u format %u usage %u bind %u cpu %u misc %u",
+                  desc->Width, desc->Height, desc->Depth, desc->MipLevels, unsigned(desc->Format),
+                  unsigned(desc->Usage), desc->BindFlags, desc->CPUAccessFlags, desc->MiscFlags);
+    m_Journal->Add(line);
+    *texture = nullptr;
+    if (FailCreation())
+        return E_OUTOFMEMORY;
+    if (desc->Width == 0 || desc->Height == 0 || desc->Depth == 0 || desc->Width > 2048 || desc->Height > 2048 ||
+        desc->Depth > 2048)
+        return E_INVALIDARG;
+    (void)initial;
+    *texture = new ID3D11Texture3D(m_Journal, *desc);
+    return S_OK;
+}
+
+uint32_t ID3D11Texture2D::SubresourceRowPitch(uint32_t sub) const
+{
+    const uint32_t w = SubresourceWidth(sub);
+    const uint32_t block = BlockBytes(m_Desc.Format);
+    const uint32_t blocks = (w + 3) / 4 * block;
+    return blocks > w * 4 ? blocks : w * 4;
+}
+
+uint32_t ID3D11Texture2D::SubresourceRows(uint32_t sub) const
+{
+    const uint32_t h = SubresourceHeight(sub);
+    return BlockBytes(m_Desc.Format) ? (h + 3) / 4 : h;
+}
+
+size_t ID3D11Texture2D::SubresourceByteSize(uint32_t sub) const
+{
+    const size_t texels = size_t(SubresourceWidth(sub)) * SubresourceHeight(sub) * 4;
+    const size_t rows = size_t(SubresourceRowPitch(sub)) * SubresourceRows(sub);
+    return rows > texels ? rows : texels;
+}
+
+uint8_t* ID3D11Texture2D::SubresourceBytes(uint32_t sub)
+{
+    return sub < SubresourceCount() ? reinterpret_cast<uint8_t*>(m_Texels[sub].data()) : nullptr;
+}
+
+const uint8_t* ID3D11Texture2D::SubresourceBytes(uint32_t sub) const
+{
+    return sub < SubresourceCount() ? reinterpret_cast<const uint8_t*>(m_Texels[sub].data()) : nullptr;
 }
 
 uint32_t ID3D11Texture2D::SubresourceWidth(uint32_t sub) const
@@ -390,6 +517,20 @@ void ID3D11DeviceContext::ClearDepthStencilView(ID3D11DepthStencilView* view, ui
         }
 }
 
+void ID3D11DeviceContext::ResolveSubresource(ID3D11Resource* destination, uint32_t destinationSub,
+                                             ID3D11Resource* source, uint32_t sourceSub, DXGI_FORMAT format)
+{
+    m_Journal->Add("ResolveSubresource " + Id(destination) + " " + std::to_string(destinationSub) + " " + Id(source) +
+                   " " + std::to_string(sourceSub) + " format " + std::to_string(unsigned(format)));
+    auto* d = dynamic_cast<ID3D11Texture2D*>(destination);
+    auto* s = dynamic_cast<ID3D11Texture2D*>(source);
+    if (d == nullptr || s == nullptr || sourceSub >= s->SubresourceCount() || destinationSub >= d->SubresourceCount())
+        return;
+    for (uint32_t y = 0; y < s->SubresourceHeight(sourceSub); ++y)
+        for (uint32_t x = 0; x < s->SubresourceWidth(sourceSub); ++x)
+            d->WriteTexel(destinationSub, x, y, s->ReadTexel(sourceSub, x, y));
+}
+
 void ID3D11DeviceContext::CopyResource(ID3D11Resource* destination, ID3D11Resource* source)
 {
     m_Journal->Add("CopyResource " + Id(destination) + " " + Id(source));
@@ -421,8 +562,20 @@ void ID3D11DeviceContext::CopySubresourceRegion(ID3D11Resource* destination, uin
     m_Journal->Add("CopySubresourceRegion " + Id(destination) + line + (box ? " box" : ""));
     auto* d = dynamic_cast<ID3D11Texture2D*>(destination);
     auto* s = dynamic_cast<ID3D11Texture2D*>(source);
-    if (d == nullptr || s == nullptr || sourceSub >= s->SubresourceCount())
+    if (d == nullptr || s == nullptr || sourceSub >= s->SubresourceCount() ||
+        destinationSub >= d->SubresourceCount())
         return;
+    // A whole subresource into one of the same shape keeps its bytes (block
+    // formats and formats of fewer than 4 bytes a texel).
+    if (box == nullptr && x == 0 && y == 0 && s->SubresourceWidth(sourceSub) == d->SubresourceWidth(destinationSub) &&
+        s->SubresourceHeight(sourceSub) == d->SubresourceHeight(destinationSub) &&
+        s->SubresourceByteSize(sourceSub) == d->SubresourceByteSize(destinationSub) &&
+        s->SubresourceRowPitch(sourceSub) == d->SubresourceRowPitch(destinationSub))
+    {
+        std::memcpy(d->SubresourceBytes(destinationSub), s->SubresourceBytes(sourceSub),
+                    s->SubresourceByteSize(sourceSub));
+        return;
+    }
     uint32_t left = 0, top = 0, right = s->SubresourceWidth(sourceSub), bottom = s->SubresourceHeight(sourceSub);
     if (box != nullptr)
     {
@@ -458,6 +611,19 @@ HRESULT ID3D11DeviceContext::Map(ID3D11Resource* resource, uint32_t subresource,
                                  D3D11_MAPPED_SUBRESOURCE* mapped)
 {
     m_Journal->Add("Map " + Id(resource) + " " + std::to_string(unsigned(type)));
+    if (auto* t = dynamic_cast<ID3D11Texture2D*>(resource))
+    {
+        D3D11_TEXTURE2D_DESC d;
+        t->GetDesc(&d);
+        const bool write = type != D3D11_MAP_READ, read = type == D3D11_MAP_READ || type == D3D11_MAP_READ_WRITE;
+        if (subresource >= t->SubresourceCount() || (write && !(d.CPUAccessFlags & D3D11_CPU_ACCESS_WRITE)) ||
+            (read && !(d.CPUAccessFlags & D3D11_CPU_ACCESS_READ)))
+            return E_INVALIDARG;
+        mapped->pData = t->SubresourceBytes(subresource);
+        mapped->RowPitch = t->SubresourceRowPitch(subresource);
+        mapped->DepthPitch = uint32_t(t->SubresourceByteSize(subresource));
+        return S_OK;
+    }
     auto* b = dynamic_cast<ID3D11Buffer*>(resource);
     if (b == nullptr || subresource != 0)
         return E_INVALIDARG;
@@ -511,6 +677,64 @@ void ID3D11DeviceContext::Draw(uint32_t vertexCount, uint32_t startVertex)
 {
     if (m_Journal->IsEnabled())
         m_Journal->Add("Draw " + std::to_string(vertexCount) + " " + std::to_string(startVertex));
+}
+
+void ID3D11DeviceContext::DrawInstanced(uint32_t vertexCount, uint32_t instanceCount, uint32_t startVertex,
+                                        uint32_t startInstance)
+{
+    if (m_Journal->IsEnabled())
+        m_Journal->Add("DrawInstanced " + std::to_string(vertexCount) + " " + std::to_string(instanceCount) + " " +
+                       std::to_string(startVertex) + " " + std::to_string(startInstance));
+}
+
+void ID3D11DeviceContext::DrawInstancedIndirect(ID3D11Buffer* arguments, uint32_t offset)
+{
+    if (m_Journal->IsEnabled())
+        m_Journal->Add("DrawInstancedIndirect " + Id(arguments) + " " + std::to_string(offset));
+}
+
+void ID3D11DeviceContext::CSSetShader(ID3D11ComputeShader* shader, void* const*, uint32_t)
+{
+    m_Journal->Add("CSSetShader " + Id(shader));
+}
+
+void ID3D11DeviceContext::CSSetConstantBuffers(uint32_t start, uint32_t count, ID3D11Buffer* const* buffers)
+{
+    std::string line = "CSSetConstantBuffers " + std::to_string(start);
+    for (uint32_t i = 0; i < count; ++i)
+        line += " " + Id(buffers ? buffers[i] : nullptr);
+    m_Journal->Add(line);
+}
+
+void ID3D11DeviceContext::CSSetShaderResources(uint32_t start, uint32_t count, ID3D11ShaderResourceView* const* views)
+{
+    std::string line = "CSSetShaderResources " + std::to_string(start);
+    for (uint32_t i = 0; i < count; ++i)
+        line += " " + Id(views ? views[i] : nullptr);
+    m_Journal->Add(line);
+}
+
+void ID3D11DeviceContext::CSSetSamplers(uint32_t start, uint32_t count, ID3D11SamplerState* const* samplers)
+{
+    std::string line = "CSSetSamplers " + std::to_string(start);
+    for (uint32_t i = 0; i < count; ++i)
+        line += " " + Id(samplers ? samplers[i] : nullptr);
+    m_Journal->Add(line);
+}
+
+void ID3D11DeviceContext::Dispatch(uint32_t x, uint32_t y, uint32_t z)
+{
+    m_Journal->Add("Dispatch " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z));
+}
+
+void ID3D11DeviceContext::CSSetUnorderedAccessViews(uint32_t start, uint32_t count, ID3D11DeviceChild* const* views,
+                                                    const uint32_t* initialCounts)
+{
+    std::string line = "CSSetUnorderedAccessViews " + std::to_string(start);
+    for (uint32_t i = 0; i < count; ++i)
+        line += " " + Id(views ? views[i] : nullptr) +
+                (initialCounts ? "/" + std::to_string(int32_t(initialCounts[i])) : std::string());
+    m_Journal->Add(line);
 }
 
 void ID3D11DeviceContext::DrawIndexed(uint32_t indexCount, uint32_t startIndex, int32_t baseVertex)

@@ -119,3 +119,8 @@ HRESULT ID3D11Device::CreateDomainShader(const void* b, size_t n, void*, ID3D11D
     return MakeShader<ID3D11DomainShader>(m_Journal, "CreateDomainShader", FailCreation(), b, n, s,
                                           [](D3D11Journal* j) { return new ID3D11DomainShader(j); });
 }
+HRESULT ID3D11Device::CreateComputeShader(const void* b, size_t n, void*, ID3D11ComputeShader** s)
+{
+    return MakeShader<ID3D11ComputeShader>(m_Journal, "CreateComputeShader", FailCreation(), b, n, s,
+                                           [](D3D11Journal* j) { return new ID3D11ComputeShader(j); });
+}

@@ -8,6 +8,40 @@ void D3D11TiledResources::SetResourceTiling(const ID3D11DeviceChild* resource, c
     m_Tilings[resource->GetID()] = tiling;
 }
 
+D3D11TiledResources::Tiling D3D11TiledResources::DeriveTiling(const ID3D11Texture2D& texture)
+{
+    D3D11_TEXTURE2D_DESC d;
+    texture.GetDesc(&d);
+    Tiling t;
+    if (!(d.MiscFlags & D3D11_RESOURCE_MISC_TILED))
+        return t;
+    // 64 KiB tiles: 128 x 128 texels of 4 bytes; 512 x 256 of 8-byte blocks
+    // (BC1, BC4), 256 x 256 of 16-byte blocks.
+    const uint32_t f = uint32_t(d.Format);
+    if ((f >= 70 && f <= 72) || (f >= 79 && f <= 81))
+        t.shape = {512, 256, 1};
+    else if ((f >= 73 && f <= 78) || (f >= 82 && f <= 84) || (f >= 94 && f <= 99))
+        t.shape = {256, 256, 1};
+    else
+        t.shape = {128, 128, 1};
+    uint32_t standard = 0;
+    for (uint32_t level = 0; level < d.MipLevels; ++level)
+    {
+        const uint32_t w = d.Width >> level ? d.Width >> level : 1, h = d.Height >> level ? d.Height >> level : 1;
+        if (w < t.shape.WidthInTexels || h < t.shape.HeightInTexels)
+            break;
+        t.tileCount += (w + t.shape.WidthInTexels - 1) / t.shape.WidthInTexels *
+                       ((h + t.shape.HeightInTexels - 1) / t.shape.HeightInTexels);
+        ++standard;
+    }
+    t.packedMips.NumStandardMips = uint8_t(standard);
+    t.packedMips.NumPackedMips = uint8_t(d.MipLevels - standard);
+    t.packedMips.NumTilesForPackedMips = standard < d.MipLevels ? 1 : 0;
+    t.packedMips.StartTileIndexInOverallResource = t.tileCount;
+    t.tileCount += t.packedMips.NumTilesForPackedMips;
+    return t;
+}
+
 void D3D11TiledResources::GetResourceTiling(const ID3D11DeviceChild* resource, uint32_t* tileCount,
                                             D3D11_PACKED_MIP_DESC* packedMips, D3D11_TILE_SHAPE* shape)
 {
@@ -18,6 +52,8 @@ void D3D11TiledResources::GetResourceTiling(const ID3D11DeviceChild* resource, u
         auto it = m_Tilings.find(resource->GetID());
         if (it != m_Tilings.end())
             t = it->second;
+        else if (auto* texture = dynamic_cast<const ID3D11Texture2D*>(resource))
+            t = DeriveTiling(*texture);
     }
     if (tileCount != nullptr)
         *tileCount = t.tileCount;

@@ -74,7 +74,10 @@ public:
     };
     void SetResourceTiling(const ID3D11DeviceChild* resource, const Tiling& tiling);
 
-    // Subresource tilings are not modelled (asked for none).
+    // Subresource tilings are not modelled (asked for none). A tiled 2D
+    // texture whose tiling was not stated gets the standard 64 KiB tile
+    // shapes, its levels of at least one tile standard and the rest packed
+    // into one tile.
     void GetResourceTiling(const ID3D11DeviceChild* resource, uint32_t* tileCount, D3D11_PACKED_MIP_DESC* packedMips,
                            D3D11_TILE_SHAPE* shape);
     // Null coordinates and sizes: the whole resource. Ranges: NULL unmaps,
@@ -97,6 +100,7 @@ public:
     const ID3D11Buffer* GetPool(const ID3D11DeviceChild* resource) const;
 
 private:
+    static Tiling DeriveTiling(const ID3D11Texture2D& texture);
     struct Table
     {
         int whole = -1;               // what a tile without an entry reads

@@ -101,6 +101,8 @@ private:
     using ID3D11DeviceChild::ID3D11DeviceChild;
 };
 
+class D3D11TiledResources;
+
 // A machine with Direct3D 11: what its hardware answers.
 struct D3D11System
 {
@@ -114,6 +116,8 @@ struct D3D11System
     HRESULT createDeviceResult = S_OK; // a failure makes device creation fail
     bool hasCreateDeviceEntry = true;  // "D3D11CreateDevice" exported
     bool hasShaderCompiler = false;    // "D3DCompiler_47.dll" present
+    // The Direct3D 11.2 tiled-resource calls; null on a machine without them.
+    D3D11TiledResources* tiledResources = nullptr;
 };
 // Null: no Direct3D 11 (the player's case). The system outlives every
 // object made on it.

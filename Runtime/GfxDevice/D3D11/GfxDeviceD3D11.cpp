@@ -1,6 +1,9 @@
 #include "Runtime/GfxDevice/D3D11/GfxDeviceD3D11.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "Runtime/Core/GameObjects/EngineUtility.h"
@@ -9,7 +12,12 @@
 #include "Runtime/GfxDevice/D3D11/D3D11Context.h"
 #include "Runtime/GfxDevice/D3D11/DXBCContainer.h"
 #include "Runtime/GfxDevice/D3D11/ShadersD3D11.h"
+#include "Runtime/GfxDevice/D3D11/ComputeBuffersD3D11.h"
 #include "Runtime/GfxDevice/D3D11/GraphicsCapsD3D11.h"
+#include "Runtime/GfxDevice/D3D11/ReadbackD3D11.h"
+#include "Runtime/GfxDevice/D3D11/TextureFormatsD3D11.h"
+#include "Runtime/GfxDevice/D3D11/TextureUploadD3D11.h"
+#include "Runtime/Textures/Images/Image.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ShaderLabTexEnv.h"
@@ -41,7 +49,8 @@ GfxDeviceD3D11* GetRealGfxDeviceD3D11()
 
 GfxDeviceD3D11::GfxDeviceD3D11(bool (*hasArgument)(const char*))
     : m_ConstantBuffers(GetD3D11Device(), GetD3D11Context()), m_StateObjects(GetD3D11Device(), GetD3D11Context()),
-      m_Textures(GetD3D11Device(), GetD3D11Context())
+      m_Textures(GetD3D11Device(), GetD3D11Context()), m_StagingDevice(GetD3D11Device(), GetD3D11Context()),
+      m_Staging(m_StagingDevice), m_TilePools(m_StagingDevice)
 {
     (void)g_FirstDevice;
     g_Device = this;
@@ -87,7 +96,16 @@ GfxDeviceD3D11::~GfxDeviceD3D11()
     for (auto& e : m_FFPrograms)
         delete e.second;
     m_FFPrograms.clear();
+    m_TilePools.ReleaseAllTilePools();
     m_Textures.ClearAll();
+    m_Staging.Clear();
+    for (auto* table : {&m_ComputeBuffers, &m_ComputeConstantBuffers})
+    {
+        for (auto& entry : *table)
+            if (entry.second != nullptr)
+                entry.second->Release();
+        table->clear();
+    }
     m_ConstantBuffers.Clear();
     DestroyD3D11Device();
     if (g_Device == this)
@@ -1040,25 +1058,260 @@ RenderSurfaceHandle GfxDeviceD3D11::GetBoundDepthSurface() const
     return RenderSurfaceHandle(GetRenderTargetBindingD3D11().depth);
 }
 
-void GfxDeviceD3D11::UploadTexture2D(TextureID texture, int, const uint8_t*, int, int, int, int, int, uint32_t, int,
-                                     int, int)
+namespace
+{
+// A new texture and its view of every level, registered under the id. On a
+// failed creation the record is still made (with what was made), so later
+// binds bind nothing.
+TextureRecordD3D11* CreateTextureRecord(TexturesD3D11& textures, TextureID id, const D3D11_TEXTURE2D_DESC& desc,
+                                        uint32_t viewDimension, const char* kind, const char* textureName,
+                                        const char* viewName)
+{
+    ID3D11Device* device = GetD3D11Device();
+    ID3D11Texture2D* texture = nullptr;
+    HRESULT hr = device->CreateTexture2D(&desc, nullptr, &texture);
+    char name[96];
+    if (FAILED(hr))
+    {
+        if (desc.ArraySize == 6)
+            PrintToLog("d3d11: failed to create %s texture id=%i s=%i mips=%i d3dfmt=%i [%x]\n", kind, id.m_ID,
+                       int(desc.Width), int(desc.MipLevels), int(desc.Format), unsigned(hr));
+        else
+            PrintToLog("d3d11: failed to create %s texture id=%i w=%i h=%i mips=%i d3dfmt=%i [%x]\n", kind, id.m_ID,
+                       int(desc.Width), int(desc.Height), int(desc.MipLevels), int(desc.Format), unsigned(hr));
+    }
+    else
+    {
+        std::snprintf(name, sizeof name, textureName, id.m_ID, int(desc.Width), int(desc.Height));
+        texture->SetPrivateData(WKPDID_D3DDebugObjectName, uint32_t(std::strlen(name)), name);
+    }
+    ID3D11ShaderResourceView* view = nullptr;
+    if (texture != nullptr)
+    {
+        D3D11_SHADER_RESOURCE_VIEW_DESC viewDesc = {};
+        viewDesc.Format = desc.Format;
+        viewDesc.ViewDimension = viewDimension;
+        viewDesc.MipLevels = desc.MipLevels;
+        viewDesc.ArraySize = desc.ArraySize;
+        hr = device->CreateShaderResourceView(texture, &viewDesc, &view);
+        if (FAILED(hr))
+            PrintToLog("d3d11: failed to create %s texture view id=%i [%x]\n", kind, id.m_ID, unsigned(hr));
+        else
+        {
+            std::snprintf(name, sizeof name, viewName, id.m_ID, int(desc.Width), int(desc.Height));
+            view->SetPrivateData(WKPDID_D3DDebugObjectName, uint32_t(std::strlen(name)), name);
+        }
+    }
+    textures.RegisterTexture(id, texture, view, nullptr, false);
+    // The record holds its own references.
+    if (view != nullptr)
+        view->Release();
+    if (texture != nullptr)
+        texture->Release();
+    return textures.Find(id);
+}
+} // namespace
+
+void GfxDeviceD3D11::UploadTexture2D(TextureID texture, int dimension, const uint8_t* srcData, int srcSize,
+                                     int width, int height, int format, int mipCount, uint32_t uploadFlags,
+                                     int skipMipLevels, int usageMode, int colorSpace)
 {
     UnbindTextureEverywhere(texture);
+    if (dimension != kTexDim2D)
+    {
+        ErrorString("Incorrect texture dimension!");
+        return;
+    }
+    if (width <= 0 || height <= 0)
+        return;
+    const UploadFormatChoice choice = ResolveUploadFormat(format, usageMode, colorSpace);
+    const bool gdi = (uploadFlags & 0x2) != 0;
+    const Texture2DUploadPlanD3D11 plan =
+        PlanTexture2DUpload(width, height, format, mipCount, skipMipLevels, choice, colorSpace,
+                            gGraphicsCaps.d3d11.featureLevel, gGraphicsCaps.maxTextureSize, gdi,
+                            srcData != nullptr && srcSize > 0 ? size_t(srcSize) : 0);
+    // Data short of its levels is never read past its end: nothing is made.
+    if (!plan.upload)
+        return;
+    TextureRecordD3D11* record = m_Textures.Find(texture);
+    if (record == nullptr)
+    {
+        D3D11_TEXTURE2D_DESC desc = {};
+        desc.Width = uint32_t(plan.width);
+        desc.Height = uint32_t(plan.height);
+        desc.MipLevels = uint32_t(plan.mipCount);
+        desc.ArraySize = 1;
+        desc.Format = DXGI_FORMAT(plan.dxgiFormat);
+        desc.SampleDesc = {1, 0};
+        desc.Usage = D3D11_USAGE_DEFAULT;
+        desc.BindFlags = D3D11_BIND_SHADER_RESOURCE | (gdi ? D3D11_BIND_RENDER_TARGET : 0);
+        desc.MiscFlags = gdi ? 0x200 : 0;
+        record = CreateTextureRecord(m_Textures, texture, desc, D3D11_SRV_DIMENSION_TEXTURE2D, "2D",
+                                     "Texture2D-%d-%dx%d", "Texture2D-SRV-%d-%dx%d");
+    }
+    if (record != nullptr && record->texture != nullptr)
+        UploadTexture2DLevels(m_Staging, plan, srcData, format,
+                              choice.decompress, record->texture, gdi);
 }
 
-void GfxDeviceD3D11::UploadTextureCube(TextureID texture, const uint8_t*, int, int, int, int, int, uint32_t, int)
+void GfxDeviceD3D11::UploadTextureCube(TextureID texture, const uint8_t* srcData, int srcSize, int faceDataSize,
+                                       int faceSize, int format, int mipCount, uint32_t, int colorSpace)
 {
     UnbindTextureEverywhere(texture);
+    if (srcData == nullptr || faceSize <= 0 || mipCount <= 0 || faceDataSize <= 0 ||
+        size_t(srcSize) < size_t(faceDataSize) * 6)
+        return;
+    const uint32_t dxgiFormat = GetTextureDXGIFormat(format, gGraphicsCaps.d3d11.featureLevel, colorSpace);
+    TextureRecordD3D11* record = m_Textures.Find(texture);
+    if (record == nullptr)
+    {
+        D3D11_TEXTURE2D_DESC desc = {};
+        desc.Width = desc.Height = uint32_t(faceSize);
+        // Levels 9.x keep cube textures to one level.
+        desc.MipLevels = gGraphicsCaps.d3d11.featureLevel < 3 ? 1 : uint32_t(mipCount);
+        desc.ArraySize = 6;
+        desc.Format = DXGI_FORMAT(dxgiFormat);
+        desc.SampleDesc = {1, 0};
+        desc.Usage = D3D11_USAGE_DEFAULT;
+        desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+        desc.MiscFlags = 0x4;
+        record = CreateTextureRecord(m_Textures, texture, desc, 9, "Cube", "TextureCube-%d-%dx%d",
+                                     "TextureCube-SRV-%d-%d");
+    }
+    if (record != nullptr && record->texture != nullptr)
+    {
+        D3D11_TEXTURE2D_DESC desc;
+        static_cast<ID3D11Texture2D*>(record->texture)->GetDesc(&desc);
+        UploadTextureCubeLevels(m_Staging, srcData, faceDataSize, faceSize, format,
+                                std::min(mipCount, int(desc.MipLevels)), record->texture, desc.Format);
+    }
 }
 
-void GfxDeviceD3D11::UploadTexture3D(TextureID texture, const uint8_t*, int, int, int, int, int, int, uint32_t)
+void GfxDeviceD3D11::UploadTextureSubData2D(TextureID texture, const uint8_t* srcData, int srcSize, int mipLevel,
+                                            int x, int y, int width, int height, int format, int)
+{
+    TextureRecordD3D11* record = m_Textures.Find(texture);
+    auto* target = record ? dynamic_cast<ID3D11Texture2D*>(record->texture) : nullptr;
+    if (target == nullptr || srcData == nullptr || width <= 0 || height <= 0 ||
+        size_t(srcSize) < size_t(CalculateImageSize(width, height, format)))
+        return;
+    D3D11_TEXTURE2D_DESC desc;
+    target->GetDesc(&desc);
+    if (mipLevel < 0 || uint32_t(mipLevel) >= desc.MipLevels)
+        return;
+    ::UploadTextureSubData2D(m_StagingDevice, target, srcData, mipLevel, x, y, width, height, format, desc.Format,
+                           int(target->SubresourceWidth(uint32_t(mipLevel))),
+                           int(target->SubresourceHeight(uint32_t(mipLevel))));
+}
+
+void GfxDeviceD3D11::UploadTexture3D(TextureID texture, const uint8_t* srcData, int srcSize, int width, int height,
+                                     int depth, int format, int mipCount, uint32_t)
 {
     UnbindTextureEverywhere(texture);
+    if (srcData == nullptr || srcSize <= 0 || width <= 0 || height <= 0 || depth <= 0 || mipCount <= 0)
+        return;
+    const uint32_t dxgiFormat = GetTextureDXGIFormat(format, gGraphicsCaps.d3d11.featureLevel, 0);
+    TextureRecordD3D11* record = m_Textures.Find(texture);
+    if (record == nullptr)
+    {
+        D3D11_TEXTURE3D_DESC desc = {};
+        desc.Width = uint32_t(width);
+        desc.Height = uint32_t(height);
+        desc.Depth = uint32_t(depth);
+        // Levels 9.x keep volume textures to one level.
+        desc.MipLevels = gGraphicsCaps.d3d11.featureLevel < 3 ? 1 : uint32_t(mipCount);
+        desc.Format = DXGI_FORMAT(dxgiFormat);
+        desc.Usage = D3D11_USAGE_DEFAULT;
+        desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+        ID3D11Texture3D* volume = nullptr;
+        HRESULT hr = GetD3D11Device()->CreateTexture3D(&desc, nullptr, &volume);
+        char name[96];
+        ID3D11ShaderResourceView* view = nullptr;
+        if (FAILED(hr))
+            PrintToLog("d3d11: failed to create 3D texture id=%i s=%ix%ix%i mips=%i d3dfmt=%i [%x]\n", texture.m_ID,
+                       width, height, depth, mipCount, int(dxgiFormat), unsigned(hr));
+        else
+        {
+            std::snprintf(name, sizeof name, "Texture3D-%d-%dx%dx%d", texture.m_ID, width, height, depth);
+            volume->SetPrivateData(WKPDID_D3DDebugObjectName, uint32_t(std::strlen(name)), name);
+            D3D11_SHADER_RESOURCE_VIEW_DESC viewDesc = {};
+            viewDesc.Format = desc.Format;
+            viewDesc.ViewDimension = 8;
+            viewDesc.MipLevels = desc.MipLevels;
+            hr = GetD3D11Device()->CreateShaderResourceView(volume, &viewDesc, &view);
+            if (FAILED(hr))
+                PrintToLog("d3d11: failed to create 3D texture view id=%i [%x]\n", texture.m_ID, unsigned(hr));
+            else
+            {
+                std::snprintf(name, sizeof name, "Texture3D-SRV-%d-%dx%dx%d", texture.m_ID, width, height, depth);
+                view->SetPrivateData(WKPDID_D3DDebugObjectName, uint32_t(std::strlen(name)), name);
+            }
+        }
+        m_Textures.RegisterTexture(texture, volume, view, nullptr, false);
+        if (view != nullptr)
+            view->Release();
+        if (volume != nullptr)
+            volume->Release();
+        record = m_Textures.Find(texture);
+    }
+    auto* volume = record ? dynamic_cast<ID3D11Texture3D*>(record->texture) : nullptr;
+    if (volume == nullptr)
+        return;
+    D3D11_TEXTURE3D_DESC desc;
+    volume->GetDesc(&desc);
+    UploadTexture3DLevels(m_StagingDevice, srcData, size_t(srcSize), width, height, depth, format,
+                          std::min(mipCount, int(desc.MipLevels)), volume, desc.Format);
+}
+
+void GfxDeviceD3D11::CreateSparseTexture(TextureID texture, int width, int height, int format, int mipCount,
+                                         int colorSpace, int* outTileWidth, int* outTileHeight)
+{
+    int tileWidth = 1, tileHeight = 1;
+    if (width > 0 && height > 0 && mipCount > 0 && m_StagingDevice.GetTiledResources() != nullptr)
+    {
+        UnbindTextureEverywhere(texture);
+        const uint32_t dxgiFormat = GetTextureDXGIFormat(format, gGraphicsCaps.d3d11.featureLevel, colorSpace);
+        D3D11_TEXTURE2D_DESC desc = {};
+        desc.Width = uint32_t(width);
+        desc.Height = uint32_t(height);
+        desc.MipLevels = uint32_t(mipCount);
+        desc.ArraySize = 1;
+        desc.Format = DXGI_FORMAT(dxgiFormat);
+        desc.SampleDesc = {1, 0};
+        desc.Usage = D3D11_USAGE_DEFAULT;
+        desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+        desc.MiscFlags = D3D11_RESOURCE_MISC_TILED;
+        if (const TextureRecordD3D11* old = m_Textures.Find(texture))
+            m_TilePools.DestroyTilePool(texture, old->texture);
+        TextureRecordD3D11* record = CreateTextureRecord(m_Textures, texture, desc, D3D11_SRV_DIMENSION_TEXTURE2D,
+                                                         "sparse", "SparseTexture-%d-%dx%d",
+                                                         "SparseTexture-SRV-%d-%dx%d");
+        if (record != nullptr && record->texture != nullptr)
+            m_TilePools.CreateTilePool(texture, record->texture, format, dxgiFormat, tileWidth, tileHeight);
+    }
+    if (outTileWidth != nullptr)
+        *outTileWidth = tileWidth;
+    if (outTileHeight != nullptr)
+        *outTileHeight = tileHeight;
+}
+
+void GfxDeviceD3D11::UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mipLevel,
+                                             const uint8_t* data, int dataSize, int rowPitch)
+{
+    const TextureRecordD3D11* record = m_Textures.Find(texture);
+    if (record == nullptr)
+    {
+        ErrorString("Could not find texture for D3D11 sparse texture upload");
+        return;
+    }
+    m_TilePools.UploadTile(texture, record->texture, tileX, tileY, mipLevel, data, dataSize, rowPitch);
 }
 
 void GfxDeviceD3D11::DeleteTexture(TextureID texture)
 {
     UnbindTextureEverywhere(texture);
+    if (const TextureRecordD3D11* record = m_Textures.Find(texture))
+        m_TilePools.DestroyTilePool(texture, record->texture);
     m_Textures.DeleteTexture(texture);
 }
 
@@ -1083,6 +1336,403 @@ void GfxDeviceD3D11::EndFrame()
 void GfxDeviceD3D11::Present()
 {
     PresentD3D11();
+}
+
+bool GfxDeviceD3D11::MapTargetRectangle(bool capture, const char* stagingName, int x, int y, int width, int height,
+                                        ID3D11Texture2D*& staging, D3D11_MAPPED_SUBRESOURCE& mapped, int& order)
+{
+    staging = nullptr;
+    ApplyPendingSRGBWrite();
+    if (GetRenderTargetBindingD3D11().color[0] == nullptr)
+        return false;
+    ID3D11RenderTargetView* targetView = GetD3D11Context()->GetRenderTarget(0);
+    auto* texture = targetView ? dynamic_cast<ID3D11Texture2D*>(targetView->GetResource()) : nullptr;
+    if (texture == nullptr)
+        return false;
+    D3D11_TEXTURE2D_DESC desc;
+    texture->GetDesc(&desc);
+    order = capture ? GetCapturePixelOrder(desc.Format) : GetReadbackPixelOrder(desc.Format);
+    // A rectangle reaching outside the target would read what is not there.
+    if (order == kReadbackRefused || desc.SampleDesc.Count > 1 ||
+        !IsRectangleInside(x, y, width, height, int(desc.Width), int(desc.Height)))
+        return false;
+    D3D11_TEXTURE2D_DESC stagingDesc = {};
+    stagingDesc.Width = uint32_t(width);
+    stagingDesc.Height = uint32_t(height);
+    stagingDesc.MipLevels = stagingDesc.ArraySize = 1;
+    stagingDesc.Format = order == kReadbackRGBA ? DXGI_FORMAT_R8G8B8A8_UNORM : DXGI_FORMAT_B8G8R8A8_UNORM;
+    stagingDesc.SampleDesc = {1, 0};
+    stagingDesc.Usage = D3D11_USAGE_STAGING;
+    stagingDesc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+    if (FAILED(GetD3D11Device()->CreateTexture2D(&stagingDesc, nullptr, &staging)))
+        return false;
+    char name[80];
+    std::snprintf(name, sizeof name, stagingName, width, height);
+    staging->SetPrivateData(WKPDID_D3DDebugObjectName, uint32_t(std::strlen(name)), name);
+    const D3D11_BOX box = GetReadbackSourceBox(x, y, width, height, int(desc.Height));
+    GetD3D11Context()->CopySubresourceRegion(staging, 0, 0, 0, 0, texture, 0, &box);
+    if (FAILED(GetD3D11Context()->Map(staging, 0, D3D11_MAP_READ, 0, &mapped)))
+    {
+        staging->Release();
+        staging = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool GfxDeviceD3D11::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32)
+{
+    ID3D11Texture2D* staging;
+    D3D11_MAPPED_SUBRESOURCE mapped;
+    int order;
+    if (rgba32 == nullptr ||
+        !MapTargetRectangle(true, "CaptureScreenshot-Texture2D-%dx%d", x, y, width, height, staging, mapped, order))
+        return false;
+    WriteCapturedRows(static_cast<const uint8_t*>(mapped.pData), mapped.RowPitch, width, height,
+                      ReadbackPixelOrder(order), rgba32);
+    GetD3D11Context()->Unmap(staging, 0);
+    staging->Release();
+    return true;
+}
+
+bool GfxDeviceD3D11::ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY)
+{
+    ID3D11Texture2D* staging;
+    D3D11_MAPPED_SUBRESOURCE mapped;
+    int order;
+    if (!MapTargetRectangle(false, "Readback-Texture2D-%dx%d", x, y, width, height, staging, mapped, order))
+        return false;
+    // A destination rectangle outside the image writes nothing and fails.
+    const bool written = WriteReadbackRows(static_cast<const uint8_t*>(mapped.pData), mapped.RowPitch, width, height,
+                                           ReadbackPixelOrder(order), image, destX, destY);
+    GetD3D11Context()->Unmap(staging, 0);
+    staging->Release();
+    return written;
+}
+
+void GfxDeviceD3D11::ResolveMSAASurface(RenderSurfaceHandle sourceHandle, RenderSurfaceHandle destinationHandle)
+{
+    auto* source = static_cast<RenderSurfaceD3D11*>(sourceHandle.object);
+    auto* destination = static_cast<RenderSurfaceD3D11*>(destinationHandle.object);
+    if (source == nullptr || destination == nullptr || !source->colorSurface || !destination->colorSurface)
+    {
+        ErrorString("RenderTexture: Resolving non-color surfaces.");
+        return;
+    }
+    if (source->dimension != destination->dimension)
+    {
+        ErrorString("RenderTexture: Resolving surfaces of different types.");
+        return;
+    }
+    if (source->format != destination->format)
+    {
+        ErrorString("RenderTexture: Resolving surfaces of different formats.");
+        return;
+    }
+    if (source->width != destination->width || source->height != destination->height)
+    {
+        ErrorString("RenderTexture: Resolving surfaces of different sizes.");
+        return;
+    }
+    if (source->texture == nullptr || destination->texture == nullptr)
+        return;
+    if (source->samples <= 1 && destination->samples <= 1)
+        GetD3D11Context()->CopyResource(destination->texture, source->texture);
+    else
+    {
+        D3D11_TEXTURE2D_DESC desc;
+        if (auto* t = dynamic_cast<ID3D11Texture2D*>(destination->texture))
+            t->GetDesc(&desc);
+        else
+            return;
+        GetD3D11Context()->ResolveSubresource(destination->texture, 0, source->texture, 0, desc.Format);
+    }
+}
+
+void GfxDeviceD3D11::GrabIntoRenderTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle, int x,
+                                           int y, int width, int height)
+{
+    auto* destination = static_cast<RenderSurfaceD3D11*>(colorHandle.object);
+    RenderSurfaceD3D11* current = GetRenderTargetBindingD3D11().color[0];
+    if (destination == nullptr || current == nullptr || destination->texture == nullptr)
+        return;
+    ApplyPendingSRGBWrite();
+    auto* source = dynamic_cast<ID3D11Texture2D*>(current->texture);
+    auto* target = dynamic_cast<ID3D11Texture2D*>(destination->texture);
+    // Multisampled sources are resolved first; the resolve textures are not
+    // kept on this device yet, so such grabs do nothing.
+    if (source == nullptr || target == nullptr || current->samples > 1)
+        return;
+    D3D11_TEXTURE2D_DESC sourceDesc, targetDesc;
+    source->GetDesc(&sourceDesc);
+    target->GetDesc(&targetDesc);
+    if (GetDXGIBitsPerPixel(sourceDesc.Format) == GetDXGIBitsPerPixel(targetDesc.Format))
+    {
+        const D3D11_BOX box = GetReadbackSourceBox(x, y, width, height, int(sourceDesc.Height));
+        GetD3D11Context()->CopySubresourceRegion(target, 0, 0, 0, 0, source, 0, &box);
+        return;
+    }
+    if (current->shaderView == nullptr)
+        return;
+    // Pixel sizes differ: the source is drawn into the destination.
+    int viewport[4], scissor[4];
+    GetViewport(viewport);
+    GetScissorRect(scissor);
+    const bool scissorOn = m_Scissor;
+    RenderTargetBindingD3D11 saved = GetRenderTargetBindingD3D11();
+    SetViewport(0, 0, destination->width, destination->height);
+    DisableScissor();
+    SetRenderTargets(1, &colorHandle, depthHandle, 0, -1);
+    const GrabTexCoordsD3D11 uv =
+        GetGrabTexCoords(x, y, width, height, int(sourceDesc.Width), int(sourceDesc.Height));
+    const float coords[4] = {uv.left, uv.bottom, uv.right, uv.top};
+    DrawTexturedQuad(coords, 0.0f, current->shaderView);
+    RenderSurfaceHandle colors[4];
+    for (int i = 0; i < 4; ++i)
+        colors[i] = RenderSurfaceHandle(saved.color[i]);
+    SetRenderTargets(saved.count > 0 ? saved.count : 1, colors, RenderSurfaceHandle(saved.depth), saved.mipLevel,
+                     saved.face);
+    SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    if (scissorOn)
+        SetScissorRect(scissor[0], scissor[1], scissor[2], scissor[3]);
+}
+
+void GfxDeviceD3D11::CreateComputeBuffer(uint32_t id, size_t count, size_t stride, uint32_t flags)
+{
+    if (count > size_t(INT32_MAX) || stride > size_t(INT32_MAX))
+        return;
+    const ComputeBufferDescD3D11 d =
+        DescribeComputeBuffer(int(count), int(stride), flags, gGraphicsCaps.d3d11.featureLevel);
+    if (!d.create)
+        return;
+    DestroyComputeBuffer(id);
+    ID3D11Buffer* buffer = nullptr;
+    if (FAILED(GetD3D11Device()->CreateBuffer(&d.buffer, nullptr, &buffer)))
+        return;
+    char name[64];
+    std::snprintf(name, sizeof name, "ComputeBuffer-%dx%d", int(count), int(stride));
+    buffer->SetPrivateData(WKPDID_D3DDebugObjectName, uint32_t(std::strlen(name)), name);
+    m_ComputeBuffers[id] = buffer;
+}
+
+// The handle is the layer's shader object.
+ComputeShaderHandle* GfxDeviceD3D11::CreateComputeShader(const uint8_t* bytecode, size_t size)
+{
+    if (gGraphicsCaps.d3d11.featureLevel < 5 || bytecode == nullptr)
+        return nullptr;
+    ID3D11ComputeShader* shader = nullptr;
+    if (FAILED(GetD3D11Device()->CreateComputeShader(bytecode, size, nullptr, &shader)))
+        return nullptr;
+    char name[64];
+    std::snprintf(name, sizeof name, "ComputeShader-%d", int(size));
+    shader->SetPrivateData(WKPDID_D3DDebugObjectName, uint32_t(std::strlen(name)), name);
+    return reinterpret_cast<ComputeShaderHandle*>(shader);
+}
+
+void GfxDeviceD3D11::CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes, uint32_t* outBuffers)
+{
+    for (unsigned i = 0; i < count && sizes != nullptr && outBuffers != nullptr; ++i)
+    {
+        outBuffers[i] = 0;
+        D3D11_BUFFER_DESC desc = {};
+        desc.ByteWidth = sizes[i];
+        desc.Usage = D3D11_USAGE_DYNAMIC;
+        desc.BindFlags = D3D11_BIND_CONSTANT_BUFFER;
+        desc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
+        ID3D11Buffer* buffer = nullptr;
+        if (FAILED(GetD3D11Device()->CreateBuffer(&desc, nullptr, &buffer)))
+            continue;
+        char name[64];
+        std::snprintf(name, sizeof name, "CSConstantBuffer-%d-%d", int(i), int(sizes[i]));
+        buffer->SetPrivateData(WKPDID_D3DDebugObjectName, uint32_t(std::strlen(name)), name);
+        outBuffers[i] = ++m_LastComputeConstantBuffer;
+        m_ComputeConstantBuffers[outBuffers[i]] = buffer;
+    }
+}
+
+void GfxDeviceD3D11::DestroyComputeConstantBuffers(unsigned count, const uint32_t* buffers)
+{
+    for (unsigned i = 0; i < count && buffers != nullptr; ++i)
+    {
+        auto it = m_ComputeConstantBuffers.find(buffers[i]);
+        if (it == m_ComputeConstantBuffers.end())
+            continue;
+        it->second->Release();
+        m_ComputeConstantBuffers.erase(it);
+    }
+}
+
+void GfxDeviceD3D11::FillComputeConstantBuffers(unsigned count, const uint32_t* buffers, uint32_t dirtyMask,
+                                                const uint8_t* data, const uint32_t* sizes, const uint32_t* offsets,
+                                                const int* bindPoints)
+{
+    if (buffers == nullptr || sizes == nullptr || offsets == nullptr || bindPoints == nullptr)
+        return;
+    ID3D11DeviceContext* context = GetD3D11Context();
+    for (unsigned i = 0; i < count; ++i)
+    {
+        auto it = m_ComputeConstantBuffers.find(buffers[i]);
+        if (bindPoints[i] < 0 || it == m_ComputeConstantBuffers.end())
+            continue;
+        ID3D11Buffer* buffer = it->second;
+        if (i < 32 && (dirtyMask & (1u << i)) && data != nullptr)
+        {
+            D3D11_MAPPED_SUBRESOURCE mapped;
+            if (SUCCEEDED(context->Map(buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped)))
+            {
+                D3D11_BUFFER_DESC desc;
+                buffer->GetDesc(&desc);
+                // Never more than the buffer holds.
+                std::memcpy(mapped.pData, data + offsets[i], std::min(sizes[i], desc.ByteWidth));
+                context->Unmap(buffer, 0);
+            }
+        }
+        context->CSSetConstantBuffers(uint32_t(bindPoints[i]), 1, &buffer);
+    }
+}
+
+void GfxDeviceD3D11::BindComputeResources(unsigned textureCount, const TextureID* textures,
+                                          const int* textureBindPoints, unsigned samplerCount,
+                                          const uint32_t* samplers, unsigned, const uint32_t*, const int*,
+                                          unsigned outputCount, const uint32_t*, const TextureID* outputTextures,
+                                          const uint32_t* outputBindPoints)
+{
+    ID3D11DeviceContext* context = GetD3D11Context();
+    for (unsigned i = 0; i < textureCount && textures != nullptr && textureBindPoints != nullptr; ++i)
+    {
+        TextureRecordD3D11* record = textures[i].m_ID != 0 ? m_Textures.Find(textures[i]) : nullptr;
+        if (record == nullptr)
+            continue;
+        // A resource cannot be read while it is bound for output.
+        const RenderTargetBindingD3D11& bound = GetRenderTargetBindingD3D11();
+        if (record->texture != nullptr && ((bound.color[0] && bound.color[0]->texture == record->texture) ||
+                                           (bound.depth && bound.depth->texture == record->texture)))
+        {
+            RenderSurfaceHandle color = GetScreenColorSurface();
+            SetRenderTargets(1, &color, GetScreenDepthSurface(), 0, -1);
+        }
+        const uint32_t packed = uint32_t(textureBindPoints[i]);
+        context->CSSetShaderResources(packed & 0xFFFF, 1, &record->view);
+        if ((packed >> 16) != 0xFFFF)
+        {
+            ID3D11SamplerState* sampler = m_Textures.GetSamplerState(record->sampler);
+            context->CSSetSamplers(packed >> 16, 1, &sampler);
+        }
+    }
+    for (unsigned i = 0; i < samplerCount && samplers != nullptr; ++i)
+    {
+        ID3D11SamplerState* sampler = m_Textures.GetBuiltinSampler(int(samplers[i] >> 16));
+        context->CSSetSamplers(samplers[i] & 0xFFFF, 1, &sampler);
+    }
+    // Compute buffers have no views on this device yet: their inputs and
+    // outputs are not bound.
+    const uint32_t keepCounter = 0xFFFFFFFFu;
+    for (unsigned i = 0; i < outputCount && outputTextures != nullptr && outputBindPoints != nullptr; ++i)
+    {
+        if (!(outputBindPoints[i] & 0x80000000u) || outputTextures[i].m_ID == 0)
+            continue;
+        const TextureRecordD3D11* record = m_Textures.Find(outputTextures[i]);
+        ID3D11DeviceChild* view = record ? record->unorderedView : nullptr;
+        context->CSSetUnorderedAccessViews(outputBindPoints[i] & 0x7FFFFFFFu, 1, &view, &keepCounter);
+    }
+}
+
+void GfxDeviceD3D11::DestroyComputeShader(ComputeShaderHandle* shader)
+{
+    if (shader != nullptr)
+        reinterpret_cast<ID3D11ComputeShader*>(shader)->Release();
+}
+
+void GfxDeviceD3D11::DispatchComputeShader(ComputeShaderHandle* shader, unsigned groupsX, unsigned groupsY,
+                                           unsigned groupsZ)
+{
+    if (shader == nullptr)
+        return;
+    ID3D11DeviceContext* context = GetD3D11Context();
+    context->CSSetShader(reinterpret_cast<ID3D11ComputeShader*>(shader), nullptr, 0);
+    context->Dispatch(groupsX, groupsY, groupsZ);
+    // The targets are unbound so that they can be read or drawn into next.
+    ID3D11DeviceChild* const none[8] = {};
+    context->CSSetUnorderedAccessViews(0, 8, none, nullptr);
+}
+
+bool GfxDeviceD3D11::PrepareProceduralDraw(int primitiveType)
+{
+    ID3D11DeviceContext* context = GetD3D11Context();
+    ID3D11Buffer* none = nullptr;
+    const uint32_t zero = 0;
+    context->IASetVertexBuffers(0, 1, &none, &zero, &zero);
+    PrepareForDraw(false);
+    context->IASetInputLayout(nullptr);
+    m_CurrentLayout = nullptr;
+    return SetTopology(primitiveType);
+}
+
+void GfxDeviceD3D11::DrawProcedural(int primitiveType, int vertexCount, int instanceCount)
+{
+    if (vertexCount < 0 || !PrepareProceduralDraw(primitiveType))
+        return;
+    if (instanceCount < 2)
+        GetD3D11Context()->Draw(uint32_t(vertexCount), 0);
+    else
+        GetD3D11Context()->DrawInstanced(uint32_t(vertexCount), uint32_t(instanceCount), 0, 0);
+}
+
+void GfxDeviceD3D11::DrawProceduralIndirect(int primitiveType, uint32_t buffer, uint32_t offset)
+{
+    if (gGraphicsCaps.d3d11.featureLevel < 5 || !PrepareProceduralDraw(primitiveType))
+        return;
+    if (ID3D11Buffer* arguments = GetComputeBuffer(buffer))
+        GetD3D11Context()->DrawInstancedIndirect(arguments, offset);
+}
+
+void GfxDeviceD3D11::DestroyComputeBuffer(uint32_t id)
+{
+    if (id == 0)
+        return;
+    auto it = m_ComputeBuffers.find(id);
+    if (it == m_ComputeBuffers.end())
+        return;
+    if (it->second != nullptr)
+        it->second->Release();
+    m_ComputeBuffers.erase(it);
+}
+
+void GfxDeviceD3D11::SetComputeBufferData(uint32_t id, const void* data, size_t size)
+{
+    ID3D11Buffer* buffer = GetComputeBuffer(id);
+    if (buffer != nullptr && size <= size_t(INT32_MAX))
+        ::SetComputeBufferData(GetD3D11Context(), buffer, data, int(size));
+}
+
+void GfxDeviceD3D11::GetComputeBufferData(uint32_t id, void* destination, size_t size)
+{
+    ID3D11Buffer* buffer = GetComputeBuffer(id);
+    if (buffer == nullptr || destination == nullptr || size == 0)
+        return;
+    D3D11_BUFFER_DESC desc;
+    buffer->GetDesc(&desc);
+    desc.Usage = D3D11_USAGE_STAGING;
+    desc.BindFlags = 0;
+    desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+    desc.MiscFlags = 0;
+    ID3D11Buffer* staging = nullptr;
+    if (FAILED(GetD3D11Device()->CreateBuffer(&desc, nullptr, &staging)))
+        return;
+    char name[64];
+    std::snprintf(name, sizeof name, "CSGetData-Staging-%d", int(desc.ByteWidth));
+    staging->SetPrivateData(WKPDID_D3DDebugObjectName, uint32_t(std::strlen(name)), name);
+    GetD3D11Context()->CopyResource(staging, buffer);
+    D3D11_MAPPED_SUBRESOURCE mapped;
+    if (SUCCEEDED(GetD3D11Context()->Map(staging, 0, D3D11_MAP_READ, 0, &mapped)))
+    {
+        // The read stops at the buffer's end, whatever size the caller asks.
+        const uint32_t bytes = GetComputeBufferReadSize(size > size_t(INT32_MAX) ? INT32_MAX : int(size),
+                                                        desc.ByteWidth);
+        std::memcpy(destination, mapped.pData, bytes);
+        GetD3D11Context()->Unmap(staging, 0);
+    }
+    staging->Release();
 }
 
 void GfxDeviceD3D11::ApplyPendingSRGBWrite()

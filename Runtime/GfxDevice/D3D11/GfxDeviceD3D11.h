@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/D3D11/GeometryD3D11.h"
 #include "Runtime/GfxDevice/D3D11/RenderSurfaceD3D11.h"
 #include "Runtime/GfxDevice/D3D11/StateObjectsD3D11.h"
+#include "Runtime/GfxDevice/D3D11/StagingDeviceD3D11.h"
 #include "Runtime/GfxDevice/D3D11/TexturesD3D11.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
@@ -99,19 +100,28 @@ public:
     void DestroySurface(RenderSurfaceHandle& surface) override;
     void SetRenderTargets(int count, RenderSurfaceHandle* colorHandles, RenderSurfaceHandle depthHandle,
                           int mipLevel, int face) override;
-    void ResolveMSAASurface(RenderSurfaceHandle, RenderSurfaceHandle) override {}
+    void ResolveMSAASurface(RenderSurfaceHandle sourceHandle, RenderSurfaceHandle destinationHandle) override;
     void DiscardContents(RenderSurfaceHandle&) override {}
     void ResolveDepthToTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle) override;
     RenderSurfaceHandle GetBoundColorSurface(int index) const override;
     RenderSurfaceHandle GetBoundDepthSurface() const override;
     void SetSurfaceFlags(RenderSurfaceHandle, uint32_t, uint32_t) override {}
 
-    void UploadTexture2D(TextureID texture, int, const uint8_t*, int, int, int, int, int, uint32_t, int, int,
-                         int) override;
-    void UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, int, int) override {}
-    void UploadTextureCube(TextureID texture, const uint8_t*, int, int, int, int, int, uint32_t, int) override;
-    void UploadTexture3D(TextureID texture, const uint8_t*, int, int, int, int, int, int, uint32_t) override;
+    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* srcData, int srcSize, int width,
+                         int height, int format, int mipCount, uint32_t uploadFlags, int skipMipLevels,
+                         int usageMode, int colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* srcData, int srcSize, int mipLevel, int x, int y,
+                                int width, int height, int format, int colorSpace) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* srcData, int srcSize, int faceDataSize, int faceSize,
+                           int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* srcData, int srcSize, int width, int height, int depth,
+                         int format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
+    void CreateSparseTexture(TextureID texture, int width, int height, int format, int mipCount, int colorSpace,
+                             int* outTileWidth, int* outTileHeight) override;
+    void UploadSparseTextureTile(TextureID texture, int tileX, int tileY, int mipLevel, const uint8_t* data,
+                                 int dataSize, int rowPitch) override;
+    const TilePoolsD3D11& GetTilePools() const { return m_TilePools; }
     void* GetNativeTexturePointer(TextureID texture) override;
 
     bool ShouldPresentAtFrameEnd() const override { return false; }
@@ -128,9 +138,40 @@ public:
     void ImmediateTexCoord(int unit, float x, float y, float z) override;
     void ImmediateBegin(int primitiveType) override;
     void ImmediateEnd() override;
-    bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return false; }
-    bool ReadbackImage(ImageReference&, int, int, int, int, int, int) override { return false; }
-    void GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) override {}
+    bool CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba32) override;
+    void CreateComputeBuffer(uint32_t id, size_t count, size_t stride, uint32_t flags) override;
+    void DrawProcedural(int primitiveType, int vertexCount, int instanceCount) override;
+    ComputeShaderHandle* CreateComputeShader(const uint8_t* bytecode, size_t size) override;
+    void BindComputeResources(unsigned textureCount, const TextureID* textures, const int* textureBindPoints,
+                              unsigned samplerCount, const uint32_t* samplers, unsigned inputCount,
+                              const uint32_t* inputBuffers, const int* inputBindPoints, unsigned outputCount,
+                              const uint32_t* outputBuffers, const TextureID* outputTextures,
+                              const uint32_t* outputBindPoints) override;
+    // Handles are ids of the device's table of constant buffers (0 none).
+    void CreateComputeConstantBuffers(unsigned count, const uint32_t* sizes, uint32_t* outBuffers) override;
+    void DestroyComputeConstantBuffers(unsigned count, const uint32_t* buffers) override;
+    ID3D11Buffer* GetComputeConstantBuffer(uint32_t handle) const
+    {
+        auto it = m_ComputeConstantBuffers.find(handle);
+        return it == m_ComputeConstantBuffers.end() ? nullptr : it->second;
+    }
+    void FillComputeConstantBuffers(unsigned count, const uint32_t* buffers, uint32_t dirtyMask, const uint8_t* data,
+                                    const uint32_t* sizes, const uint32_t* offsets, const int* bindPoints) override;
+    void DestroyComputeShader(ComputeShaderHandle* shader) override;
+    void DispatchComputeShader(ComputeShaderHandle* shader, unsigned groupsX, unsigned groupsY,
+                               unsigned groupsZ) override;
+    void DrawProceduralIndirect(int primitiveType, uint32_t buffer, uint32_t offset) override;
+    void DestroyComputeBuffer(uint32_t id) override;
+    void SetComputeBufferData(uint32_t buffer, const void* data, size_t size) override;
+    void GetComputeBufferData(uint32_t buffer, void* destination, size_t size) override;
+    ID3D11Buffer* GetComputeBuffer(uint32_t id) const
+    {
+        auto it = m_ComputeBuffers.find(id);
+        return it == m_ComputeBuffers.end() ? nullptr : it->second;
+    }
+    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceHandle colorHandle, RenderSurfaceHandle depthHandle, int x, int y,
+                               int width, int height) override;
     void PrepareForDraw(bool immediateMode) override;
     bool IsTexCoordSet0Routed() const override { return false; }
     bool IsUnitOnTexCoordSet0(int) const override { return false; }
@@ -160,6 +201,7 @@ public:
     bool GetAppliedSRGBWrite() const { return m_SRGBWriteApplied; }
     ConstantBuffersD3D11& GetConstantBuffers() { return m_ConstantBuffers; }
     TexturesD3D11& GetTextures() { return m_Textures; }
+    StagingUploaderD3D11& GetStagingUploader() { return m_Staging; }
     StateObjectsD3D11& GetStateObjects() { return m_StateObjects; }
     const FixedFunctionStateD3D11& GetFixedFunctionState() const { return m_FFState; }
     const Matrix4x4f& GetTextureMatrix(int unit) const { return m_TextureMatrices[unit]; }
@@ -201,6 +243,13 @@ public:
     ID3D11DeviceChild* GetBoundShader(int shaderType) const { return m_BoundShaders[shaderType]; }
 
 private:
+    // No vertex streams and no input layout; false when the topology is not drawn.
+    bool PrepareProceduralDraw(int primitiveType);
+    // A staging copy of the rectangle (y from the bottom) of the current
+    // colour target, mapped for reading; false when the target is missing,
+    // of a format not taken, or the rectangle is not inside it.
+    bool MapTargetRectangle(bool capture, const char* stagingName, int x, int y, int width, int height,
+                            ID3D11Texture2D*& staging, D3D11_MAPPED_SUBRESOURCE& mapped, int& order);
     void UpdateRasterFlags();
     void WriteBuiltinMatrices();
     void ApplyMaterialProperties();
@@ -208,6 +257,12 @@ private:
     ConstantBuffersD3D11 m_ConstantBuffers;
     StateObjectsD3D11 m_StateObjects;
     TexturesD3D11 m_Textures;
+    StagingDeviceD3D11 m_StagingDevice;
+    StagingUploaderD3D11 m_Staging;
+    TilePoolsD3D11 m_TilePools;
+    std::map<uint32_t, ID3D11Buffer*> m_ComputeBuffers;
+    std::map<uint32_t, ID3D11Buffer*> m_ComputeConstantBuffers;
+    uint32_t m_LastComputeConstantBuffer = 0;
     DynamicVBO* m_DynamicVBO = nullptr;
     FixedFunctionStateD3D11 m_FFState;
     Matrix4x4f m_World, m_DeviceProjection;

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "Runtime/Core/Memory/MemoryMacros.h"
+#include "Runtime/GfxDevice/D3D11/ComputeBuffersD3D11.h"
+#include "PlatformLayers/Direct3D11/D3D11StreamOutputTiles.h"
 #include "Runtime/GfxDevice/D3D11/D3D11Context.h"
 #include "Runtime/GfxDevice/D3D11/DXBCContainer.h"
 #include "Runtime/GfxDevice/D3D11/ShaderBytecodeBuilder.h"
@@ -24,6 +26,8 @@
 #include "Runtime/GfxDevice/MaterialPropertyBlockView.h"
 #include "Runtime/GfxDevice/ShaderLabTexEnv.h"
 #include "Runtime/GfxDevice/Tests/GfxTestSupport.h"
+#include "Runtime/Textures/Images/Image.h"
+#include "Runtime/Textures/TextureFormat.h"
 
 namespace
 {
@@ -1296,4 +1300,564 @@ TEST_F(D3D11DeviceTest, AnExistingSwapChainIsReconfiguredUnlessTheSamplesChange)
     EXPECT_EQ(Matching(again, "SetFullscreenState 0").size(), 1u);
     ASSERT_EQ(Matching(again, "CreateSwapChain").size(), 1u);
     EXPECT_NE(Matching(again, "CreateSwapChain")[0].find(" samples 4 "), std::string::npos);
+}
+
+namespace
+{
+uint32_t Texel(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24;
+}
+ID3D11Texture2D* ModelTexture(GfxDeviceD3D11& device, TextureID id)
+{
+    const TextureRecordD3D11* record = device.GetTextures().Find(id);
+    return record ? dynamic_cast<ID3D11Texture2D*>(record->texture) : nullptr;
+}
+} // namespace
+
+TEST_F(D3D11DeviceTest, Texture2DLevelsGoThroughCachedStagingIntoTheModelAndAreReused)
+{
+    Create();
+    // 2 x 2 RGBA32 and its 1 x 1 level.
+    const uint8_t data[] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160, 1, 2, 3, 4};
+    device->UploadTexture2D(TextureID(300), kTexDim2D, data, sizeof data, 2, 2, kTexFormatRGBA32, 2, 0, 0, 0, 0);
+    const Lines made = Matching(Take(), "CreateTexture2D");
+    // The texture (default usage, shader-resource binding) and one staging
+    // texture a level size (staging usage, CPU write).
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_EQ(made[0], "CreateTexture2D 2x2 mips 2 slices 1 format 28 samples 1 usage 0 bind 8 cpu 0 misc 0");
+    EXPECT_EQ(made[1], "CreateTexture2D 2x2 mips 1 slices 1 format 28 samples 1 usage 3 bind 0 cpu 65536 misc 0");
+    EXPECT_EQ(made[2], "CreateTexture2D 1x1 mips 1 slices 1 format 28 samples 1 usage 3 bind 0 cpu 65536 misc 0");
+    ID3D11Texture2D* texture = ModelTexture(*device, TextureID(300));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->ReadTexel(0, 0, 0), Texel(10, 20, 30, 40));
+    EXPECT_EQ(texture->ReadTexel(0, 1, 0), Texel(50, 60, 70, 80));
+    EXPECT_EQ(texture->ReadTexel(0, 0, 1), Texel(90, 100, 110, 120));
+    EXPECT_EQ(texture->ReadTexel(0, 1, 1), Texel(130, 140, 150, 160));
+    EXPECT_EQ(texture->ReadTexel(1, 0, 0), Texel(1, 2, 3, 4));
+    EXPECT_EQ(device->GetStagingUploader().GetStagingTextureCount(), 2u);
+
+    // Again with new bytes: the same texture, the same staging textures.
+    const uint8_t again[] = {9, 9, 9, 9, 8, 8, 8, 8, 7, 7, 7, 7, 6, 6, 6, 6, 5, 5, 5, 5};
+    device->UploadTexture2D(TextureID(300), kTexDim2D, again, sizeof again, 2, 2, kTexFormatRGBA32, 2, 0, 0, 0, 0);
+    EXPECT_TRUE(Matching(Take(), "CreateTexture2D").empty());
+    EXPECT_EQ(ModelTexture(*device, TextureID(300)), texture);
+    EXPECT_EQ(texture->ReadTexel(0, 1, 1), Texel(6, 6, 6, 6));
+    EXPECT_EQ(texture->ReadTexel(1, 0, 0), Texel(5, 5, 5, 5));
+
+    // The texture binds as a pixel-shader resource.
+    device->SetTexture(kShaderFragment, 0, 0, TextureID(300), kTexDim2D, 0);
+    ID3D11ShaderResourceView* view = GetD3D11Context()->GetShaderResource(kD3D11StagePixel, 0);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetResource(), texture);
+}
+
+TEST_F(D3D11DeviceTest, Texture2DFormatsArriveConvertedOrAsTheirBlocks)
+{
+    Create();
+    // 16-bit words, little-endian: ARGB4444 A 15-12, R 11-8, G 7-4, B 3-0;
+    // RGB565 R 15-11, G 10-5, B 4-0 widened by repeating the high bits.
+    const uint16_t argb[4] = {0xF0F0, 0x8F00, 0x000F, 0xFFFF};
+    device->UploadTexture2D(TextureID(301), kTexDim2D, reinterpret_cast<const uint8_t*>(argb), sizeof argb, 2, 2,
+                            kTexFormatARGB4444, 1, 0, 0, 0, 0);
+    const uint16_t rgb[4] = {uint16_t(16 << 11 | 32 << 5 | 1), 0xF800, 0x07E0, 0x001F};
+    device->UploadTexture2D(TextureID(302), kTexDim2D, reinterpret_cast<const uint8_t*>(rgb), sizeof rgb, 2, 2,
+                            kTexFormatRGB565, 1, 0, 0, 0, 0);
+    ID3D11Texture2D* a = ModelTexture(*device, TextureID(301));
+    ID3D11Texture2D* b = ModelTexture(*device, TextureID(302));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->ReadTexel(0, 0, 0), Texel(0, 255, 0, 255));
+    EXPECT_EQ(a->ReadTexel(0, 1, 0), Texel(255, 0, 0, 0x88));
+    EXPECT_EQ(a->ReadTexel(0, 0, 1), Texel(0, 0, 255, 0));
+    EXPECT_EQ(a->ReadTexel(0, 1, 1), Texel(255, 255, 255, 255));
+    EXPECT_EQ(b->ReadTexel(0, 0, 0), Texel(16 << 3 | 16 >> 2, 32 << 2 | 32 >> 4, 1 << 3 | 1 >> 2, 255));
+    EXPECT_EQ(b->ReadTexel(0, 1, 0), Texel(255, 0, 0, 255));
+    EXPECT_EQ(b->ReadTexel(0, 0, 1), Texel(0, 255, 0, 255));
+    EXPECT_EQ(b->ReadTexel(0, 1, 1), Texel(0, 0, 255, 255));
+
+    // One DXT1 block stays a block: its 8 bytes land in the BC1 texture.
+    Take();
+    const uint8_t block[8] = {0x00, 0xF8, 0x1F, 0x00, 0x11, 0x22, 0x33, 0x44};
+    device->UploadTexture2D(TextureID(303), kTexDim2D, block, sizeof block, 4, 4, kTexFormatDXT1, 1, 0, 0, 0, 0);
+    const Lines made = Matching(Take(), "CreateTexture2D");
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(made[0], "CreateTexture2D 4x4 mips 1 slices 1 format 71 samples 1 usage 0 bind 8 cpu 0 misc 0");
+    ID3D11Texture2D* c = ModelTexture(*device, TextureID(303));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(c->SubresourceBytes(0), c->SubresourceBytes(0) + 8),
+              std::vector<uint8_t>(block, block + 8));
+}
+
+TEST_F(D3D11DeviceTest, Texture2DUploadRefusesShortDataAndScalesOversizedSingleLevels)
+{
+    Create();
+    // Two levels of 2 x 2 RGBA32 need 20 bytes: 19 make nothing.
+    const uint8_t data[20] = {};
+    device->UploadTexture2D(TextureID(310), kTexDim2D, data, 19, 2, 2, kTexFormatRGBA32, 2, 0, 0, 0, 0);
+    EXPECT_TRUE(Matching(Take(), "CreateTexture2D").empty());
+    EXPECT_EQ(device->GetTextures().Find(TextureID(310)), nullptr);
+    // Not 2D: refused.
+    device->UploadTexture2D(TextureID(311), kTexDim3D, data, 20, 2, 2, kTexFormatRGBA32, 2, 0, 0, 0, 0);
+    EXPECT_EQ(device->GetTextures().Find(TextureID(311)), nullptr);
+
+    // 8 x 8 of one colour with no smaller level, above a maximum of 4: a
+    // 4 x 4 texture holding the colour scaled down, never the 8 x 8 rows.
+    gGraphicsCaps.maxTextureSize = 4;
+    std::vector<uint8_t> big(8 * 8 * 4);
+    for (size_t i = 0; i < big.size(); i += 4)
+    {
+        big[i] = 200;
+        big[i + 1] = 100;
+        big[i + 2] = 50;
+        big[i + 3] = 255;
+    }
+    device->UploadTexture2D(TextureID(312), kTexDim2D, big.data(), int(big.size()), 8, 8, kTexFormatRGBA32, 1, 0, 0,
+                            0, 0);
+    const Lines made = Matching(Take(), "CreateTexture2D");
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(made[0].substr(0, 24), "CreateTexture2D 4x4 mips");
+    ID3D11Texture2D* t = ModelTexture(*device, TextureID(312));
+    ASSERT_NE(t, nullptr);
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(t->ReadTexel(0, x, y), Texel(200, 100, 50, 255)) << x << "," << y;
+}
+
+TEST_F(D3D11DeviceTest, CubeFacesGoToTheirSubresources)
+{
+    Create();
+    // Six faces of 2 x 2 RGBA32 with their 1 x 1 level: 20 bytes a face.
+    std::vector<uint8_t> data(6 * 20);
+    for (int face = 0; face < 6; ++face)
+        for (int i = 0; i < 20; ++i)
+            data[size_t(face * 20 + i)] = uint8_t(face * 40 + (i < 16 ? i / 4 : 7));
+    device->UploadTextureCube(TextureID(320), data.data(), int(data.size()), 20, 2, kTexFormatRGBA32, 2, 0, 0);
+    const Lines made = Matching(Take(), "CreateTexture2D");
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(made[0], "CreateTexture2D 2x2 mips 2 slices 6 format 28 samples 1 usage 0 bind 8 cpu 0 misc 4");
+    ID3D11Texture2D* t = ModelTexture(*device, TextureID(320));
+    ASSERT_NE(t, nullptr);
+    for (uint32_t face = 0; face < 6; ++face)
+    {
+        const uint8_t v = uint8_t(face * 40);
+        EXPECT_EQ(t->ReadTexel(face * 2, 1, 0), Texel(v + 1, v + 1, v + 1, v + 1)) << face;
+        EXPECT_EQ(t->ReadTexel(face * 2, 1, 1), Texel(v + 3, v + 3, v + 3, v + 3)) << face;
+        EXPECT_EQ(t->ReadTexel(face * 2 + 1, 0, 0), Texel(v + 7, v + 7, v + 7, v + 7)) << face;
+    }
+    D3D11_VIEW_DESC viewDesc;
+    device->GetTextures().Find(TextureID(320))->view->GetDesc(&viewDesc);
+    EXPECT_EQ(viewDesc.ViewDimension, 9u);
+    EXPECT_EQ(viewDesc.MipLevels, 2u);
+}
+
+TEST_F(D3D11DeviceTest, CaptureGivesTheBottomRowFirstAndRefusesRectanglesOutsideTheTarget)
+{
+    Create();
+    MakeSwapChain(8, 4);
+    RenderSurfaceHandle none, back = device->GetScreenColorSurface();
+    device->SetRenderTargets(1, &back, none, 0, -1);
+    const float grey[4] = {0.2f, 0.4f, 0.6f, 1.0f};
+    device->Clear(1, grey, 1.0f, 0);
+    auto* texture = static_cast<ID3D11Texture2D*>(GetBackBufferColorSurfaceD3D11().texture);
+    ASSERT_NE(texture, nullptr);
+    // The model's top row (y = 0) and bottom row (y = 3) marked at x = 1.
+    texture->WriteTexel(0, 1, 0, Texel(1, 2, 3, 4));
+    texture->WriteTexel(0, 1, 3, Texel(5, 6, 7, 8));
+    Take();
+    std::vector<uint8_t> out(8 * 4 * 4, 0xEE);
+    ASSERT_TRUE(device->CaptureScreenshot(0, 0, 8, 4, out.data()));
+    const Lines lines = Take();
+    ASSERT_FALSE(Matching(lines, "CreateTexture2D").empty());
+    EXPECT_EQ(Matching(lines, "CreateTexture2D")[0],
+              "CreateTexture2D 8x4 mips 1 slices 1 format 28 samples 1 usage 3 bind 0 cpu 131072 misc 0");
+    // Output row 0 is the bottom row; cleared texels are the clear colour's bytes.
+    const uint8_t g[4] = {uint8_t(std::lround(0.2 * 255)), uint8_t(std::lround(0.4 * 255)),
+                          uint8_t(std::lround(0.6 * 255)), 255};
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + 4, out.begin() + 8), (std::vector<uint8_t>{5, 6, 7, 8}));
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + 3 * 32 + 4, out.begin() + 3 * 32 + 8),
+              (std::vector<uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 4), std::vector<uint8_t>(g, g + 4));
+
+    // A rectangle counted from the bottom: (1, 3, 1, 1) is the model's top row.
+    uint8_t one[4] = {};
+    ASSERT_TRUE(device->CaptureScreenshot(1, 3, 1, 1, one));
+    EXPECT_EQ(std::vector<uint8_t>(one, one + 4), (std::vector<uint8_t>{1, 2, 3, 4}));
+
+    Take();
+    // Outside the target: refused, nothing written.
+    std::vector<uint8_t> untouched(4 * 4 * 4, 0xEE);
+    EXPECT_FALSE(device->CaptureScreenshot(6, 0, 4, 4, untouched.data()));
+    EXPECT_FALSE(device->CaptureScreenshot(0, 1, 8, 4, untouched.data()));
+    EXPECT_FALSE(device->CaptureScreenshot(-1, 0, 2, 2, untouched.data()));
+    EXPECT_EQ(untouched, std::vector<uint8_t>(untouched.size(), 0xEE));
+    EXPECT_TRUE(Matching(Take(), "CreateTexture2D").empty());
+}
+
+TEST_F(D3D11DeviceTest, ReadbackWritesArgbPixelsIntoTheImageAndRefusesDestinationsOutsideIt)
+{
+    Create();
+    MakeSwapChain(8, 4);
+    // A 4 x 4 render texture as the target.
+    RenderSurfaceHandle rt = device->CreateColorSurface(TextureID(330), 4, 4, 1, 1, 2, kRTFormatARGB32, 0);
+    ASSERT_NE(rt.object, nullptr);
+    RenderSurfaceHandle none;
+    device->SetRenderTargets(1, &rt, none, 0, -1);
+    const float black[4] = {0, 0, 0, 1};
+    device->Clear(1, black, 1.0f, 0);
+    auto* texture = dynamic_cast<ID3D11Texture2D*>(static_cast<RenderSurfaceD3D11*>(rt.object)->texture);
+    ASSERT_NE(texture, nullptr);
+    texture->WriteTexel(0, 0, 3, Texel(10, 20, 30, 40)); // the bottom-left texel
+
+    // 3 x 2 ARGB32 image, a 2 x 1 rectangle from the target's bottom-left
+    // into the image at (1, 1).
+    std::vector<uint8_t> pixels(3 * 2 * 4, 0xEE);
+    ImageReference image(3, 2, 12, kTexFormatARGB32, pixels.data());
+    ASSERT_TRUE(device->ReadbackImage(image, 0, 0, 2, 1, 1, 1));
+    EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + 16, pixels.begin() + 20), (std::vector<uint8_t>{40, 10, 20, 30}));
+    EXPECT_EQ(std::vector<uint8_t>(pixels.begin() + 20, pixels.begin() + 24), (std::vector<uint8_t>{255, 0, 0, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(pixels.begin(), pixels.begin() + 16), std::vector<uint8_t>(16, 0xEE));
+    EXPECT_EQ(pixels[12], 0xEE);
+
+    // Destination reaching past the image, source past the target: refused, untouched.
+    std::vector<uint8_t> before = pixels;
+    EXPECT_FALSE(device->ReadbackImage(image, 0, 0, 2, 1, 2, 1));
+    EXPECT_FALSE(device->ReadbackImage(image, 3, 0, 2, 1, 0, 0));
+    EXPECT_EQ(pixels, before);
+    device->SetRenderTargets(1, &none, none, 0, -1);
+    device->DestroySurface(rt);
+}
+
+TEST_F(D3D11DeviceTest, ResolveChecksItsSurfacesAndCopiesSingleSampledOnes)
+{
+    Create();
+    MakeSwapChain(8, 4);
+    RenderSurfaceHandle a = device->CreateColorSurface(TextureID(340), 4, 4, 1, 1, 2, kRTFormatARGB32, 0);
+    RenderSurfaceHandle b = device->CreateColorSurface(TextureID(341), 4, 4, 1, 1, 2, kRTFormatARGB32, 0);
+    RenderSurfaceHandle small = device->CreateColorSurface(TextureID(342), 2, 4, 1, 1, 2, kRTFormatARGB32, 0);
+    RenderSurfaceHandle depth = device->CreateDepthSurface(TextureID(344), 4, 4, 1, 2, 24, 0);
+    ASSERT_TRUE(a.object && b.object && small.object && depth.object);
+    // Surfaces of another format and another dimension, made by hand (the
+    // device makes 2D RGBA8 ones).
+    RenderSurfaceD3D11 other = *static_cast<RenderSurfaceD3D11*>(b.object);
+    other.format = kRTFormatARGBHalf;
+    RenderSurfaceD3D11 cube = *static_cast<RenderSurfaceD3D11*>(b.object);
+    cube.dimension = 4;
+    struct Case
+    {
+        RenderSurfaceHandle source, destination;
+        const char* message;
+    };
+    const Case cases[] = {
+        {a, depth, "RenderTexture: Resolving non-color surfaces."},
+        {a, RenderSurfaceHandle(&cube), "RenderTexture: Resolving surfaces of different types."},
+        {a, RenderSurfaceHandle(&other), "RenderTexture: Resolving surfaces of different formats."},
+        {a, small, "RenderTexture: Resolving surfaces of different sizes."},
+    };
+    for (const Case& c : cases)
+    {
+        GfxLog::Listen();
+        Take();
+        device->ResolveMSAASurface(c.source, c.destination);
+        std::string all;
+        for (const std::string& l : GfxLog::Lines())
+            all += l + "\n";
+        EXPECT_NE(all.find(c.message), std::string::npos) << c.message << "\n" << all;
+        EXPECT_TRUE(Matching(Take(), "Copy").empty()) << c.message;
+    }
+    auto* source = dynamic_cast<ID3D11Texture2D*>(static_cast<RenderSurfaceD3D11*>(a.object)->texture);
+    auto* destination = dynamic_cast<ID3D11Texture2D*>(static_cast<RenderSurfaceD3D11*>(b.object)->texture);
+    ASSERT_TRUE(source && destination);
+    source->WriteTexel(0, 2, 1, 0x12345678u);
+    Take();
+    device->ResolveMSAASurface(a, b);
+    EXPECT_EQ(Matching(Take(), "CopyResource").size(), 1u);
+    EXPECT_EQ(destination->ReadTexel(0, 2, 1), 0x12345678u);
+    for (RenderSurfaceHandle h : {a, b, small, depth})
+        device->DestroySurface(h);
+}
+
+TEST_F(D3D11DeviceTest, GrabCopiesTheRectangleCountedFromTheBottomToTheDestinationOrigin)
+{
+    Create();
+    MakeSwapChain(8, 4);
+    RenderSurfaceHandle none, back = device->GetScreenColorSurface();
+    device->SetRenderTargets(1, &back, none, 0, -1);
+    auto* texture = static_cast<ID3D11Texture2D*>(GetBackBufferColorSurfaceD3D11().texture);
+    ASSERT_NE(texture, nullptr);
+    // (5, 1, 2, 2) from the bottom of a 4-row target: model rows 1 and 2.
+    texture->WriteTexel(0, 5, 1, 0xAAAAAAAAu);
+    texture->WriteTexel(0, 6, 2, 0xBBBBBBBBu);
+    RenderSurfaceHandle rt = device->CreateColorSurface(TextureID(350), 4, 4, 1, 1, 2, kRTFormatARGB32, 0);
+    ASSERT_NE(rt.object, nullptr);
+    Take();
+    device->GrabIntoRenderTexture(rt, none, 5, 1, 2, 2);
+    const Lines copies = Matching(Take(), "CopySubresourceRegion");
+    ASSERT_EQ(copies.size(), 1u);
+    auto* grabbed = dynamic_cast<ID3D11Texture2D*>(static_cast<RenderSurfaceD3D11*>(rt.object)->texture);
+    ASSERT_NE(grabbed, nullptr);
+    EXPECT_EQ(grabbed->ReadTexel(0, 0, 0), 0xAAAAAAAAu);
+    EXPECT_EQ(grabbed->ReadTexel(0, 1, 1), 0xBBBBBBBBu);
+    EXPECT_EQ(grabbed->ReadTexel(0, 2, 0), 0u);
+    device->DestroySurface(rt);
+}
+
+TEST_F(D3D11DeviceTest, VolumeLevelsAndSubRectanglesArriveInTheModel)
+{
+    Create();
+    // 2 x 1 x 2 ARGB4444 (converted to RGBA8) and its 1 x 1 x 1 level.
+    const uint16_t texels[5] = {0xF00F, 0x0F00, 0x00F0, 0xFFFF, 0xF0F0};
+    device->UploadTexture3D(TextureID(360), reinterpret_cast<const uint8_t*>(texels), sizeof texels, 2, 1, 2,
+                            kTexFormatARGB4444, 2, 0);
+    const Lines made = Matching(Take(), "CreateTexture3D");
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0], "CreateTexture3D 2x1x2 mips 2 format 28 usage 0 bind 8 cpu 0 misc 0");
+    const TextureRecordD3D11* record = device->GetTextures().Find(TextureID(360));
+    ASSERT_NE(record, nullptr);
+    auto* volume = dynamic_cast<ID3D11Texture3D*>(record->texture);
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->ReadTexel(0, 0, 0, 0), Texel(0, 0, 255, 255));
+    EXPECT_EQ(volume->ReadTexel(0, 1, 0, 0), Texel(255, 0, 0, 0));
+    EXPECT_EQ(volume->ReadTexel(0, 0, 0, 1), Texel(0, 255, 0, 0));
+    EXPECT_EQ(volume->ReadTexel(0, 1, 0, 1), Texel(255, 255, 255, 255));
+    EXPECT_EQ(volume->ReadTexel(1, 0, 0, 0), Texel(0, 255, 0, 255));
+    D3D11_VIEW_DESC viewDesc;
+    record->view->GetDesc(&viewDesc);
+    EXPECT_EQ(viewDesc.ViewDimension, 8u);
+
+    // A 1 x 2 rectangle at (1, 0) of a 2 x 2 RGBA32 texture's level 0.
+    const uint8_t base[16] = {};
+    device->UploadTexture2D(TextureID(361), kTexDim2D, base, sizeof base, 2, 2, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    const uint8_t column[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    device->UploadTextureSubData2D(TextureID(361), column, sizeof column, 0, 1, 0, 1, 2, kTexFormatRGBA32, 0);
+    // Reaching outside the level: refused.
+    device->UploadTextureSubData2D(TextureID(361), column, sizeof column, 0, 0, 1, 1, 2, kTexFormatRGBA32, 0);
+    ID3D11Texture2D* t = ModelTexture(*device, TextureID(361));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->ReadTexel(0, 1, 0), Texel(1, 2, 3, 4));
+    EXPECT_EQ(t->ReadTexel(0, 1, 1), Texel(5, 6, 7, 8));
+    EXPECT_EQ(t->ReadTexel(0, 0, 0), 0u);
+    EXPECT_EQ(t->ReadTexel(0, 0, 1), 0u);
+}
+
+TEST_F(D3D11DeviceTest, ComputeBufferDataReadsBackThroughAStagingCopyWithinTheBuffer)
+{
+    Create();
+    Take();
+    // 4 structured elements of 4 bytes at 11.0: shader resource and unordered access, structured.
+    device->CreateComputeBuffer(5, 4, 4, 0);
+    EXPECT_EQ(Matching(Take(), "CreateBuffer"), Lines{"CreateBuffer 16 usage 0 bind 136 cpu 0 misc 64 stride 4"});
+    // 4 bytes of indirect arguments become 12, drawn-indirect (0x10).
+    device->CreateComputeBuffer(6, 1, 4, kComputeBufferIndirectArgs);
+    EXPECT_EQ(Matching(Take(), "CreateBuffer"), Lines{"CreateBuffer 12 usage 0 bind 136 cpu 0 misc 16 stride 4"});
+
+    const uint8_t data[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    device->SetComputeBufferData(5, data, sizeof data);
+    // Asking for 24 bytes reads the buffer's 16 and leaves the rest.
+    std::vector<uint8_t> out(24, 0xEE);
+    device->GetComputeBufferData(5, out.data(), out.size());
+    const Lines lines = Take();
+    EXPECT_EQ(Matching(lines, "CreateBuffer"), Lines{"CreateBuffer 16 usage 3 bind 0 cpu 131072 misc 0 stride 4"});
+    EXPECT_EQ(Matching(lines, "CopyResource").size(), 1u);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 16), std::vector<uint8_t>(data, data + 16));
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + 16, out.end()), std::vector<uint8_t>(8, 0xEE));
+    // A write past the buffer is clamped to it.
+    const uint8_t more[20] = {};
+    device->SetComputeBufferData(5, more, sizeof more);
+    device->GetComputeBufferData(5, out.data(), 16);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 16), std::vector<uint8_t>(16, 0));
+
+    device->DestroyComputeBuffer(5);
+    EXPECT_EQ(device->GetComputeBuffer(5), nullptr);
+    Take();
+    device->GetComputeBufferData(5, out.data(), 16); // no record: nothing
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(D3D11DeviceTest, ComputeBuffersAreNotMadeBelowLevel10)
+{
+    g_DeviceOptions = {"force-feature-level-9-3"};
+    Create();
+    device->CreateComputeBuffer(7, 4, 4, 0);
+    EXPECT_TRUE(Matching(Take(), "CreateBuffer").empty());
+    EXPECT_EQ(device->GetComputeBuffer(7), nullptr);
+}
+
+TEST_F(D3D11DeviceTest, SparseTexturesMapUploadedTilesIntoTheirPool)
+{
+    D3D11TiledResources tiles(&system.journal);
+    system.tiledResources = &tiles;
+    Create();
+    int tileWidth = 0, tileHeight = 0;
+    device->CreateSparseTexture(TextureID(370), 256, 256, kTexFormatRGBA32, 1, 0, &tileWidth, &tileHeight);
+    // 64 KiB of 4-byte texels: 128 x 128.
+    EXPECT_EQ(tileWidth, 128);
+    EXPECT_EQ(tileHeight, 128);
+    const Lines made = Matching(Take(), "CreateTexture2D");
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(made[0], "CreateTexture2D 256x256 mips 1 slices 1 format 28 samples 1 usage 0 bind 8 cpu 0 misc 262144");
+    const TextureRecordD3D11* record = device->GetTextures().Find(TextureID(370));
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(device->GetTilePools().FindTilePool(TextureID(370)), nullptr);
+    // Every tile reads the shared empty pool tile 0 until uploaded.
+    EXPECT_EQ(tiles.GetMapping(record->texture, 0, 1, 0), 0);
+    std::vector<uint8_t> tile(128 * 128 * 4, 7);
+    device->UploadSparseTextureTile(TextureID(370), 1, 0, 0, tile.data(), int(tile.size()), 128 * 4);
+    const int mapped = tiles.GetMapping(record->texture, 0, 1, 0);
+    EXPECT_GT(mapped, 0);
+    EXPECT_EQ(tiles.GetMapping(record->texture, 0, 0, 0), 0);
+    // No data: the tile goes back to the empty tile.
+    device->UploadSparseTextureTile(TextureID(370), 1, 0, 0, nullptr, 0, 0);
+    EXPECT_EQ(tiles.GetMapping(record->texture, 0, 1, 0), 0);
+
+    GfxLog::Listen();
+    device->UploadSparseTextureTile(TextureID(371), 0, 0, 0, tile.data(), int(tile.size()), 128 * 4);
+    std::string all;
+    for (const std::string& l : GfxLog::Lines())
+        all += l + "\n";
+    EXPECT_NE(all.find("Could not find texture for D3D11 sparse texture upload"), std::string::npos) << all;
+
+    device->DeleteTexture(TextureID(370));
+    EXPECT_EQ(device->GetTilePools().FindTilePool(TextureID(370)), nullptr);
+    KAVIO_DELETE(device, kMemGfxDevice);
+    device = nullptr;
+    system.tiledResources = nullptr;
+}
+
+TEST_F(D3D11DeviceTest, SparseTexturesNeedTheTiledResourceCalls)
+{
+    Create();
+    int tileWidth = 0, tileHeight = 0;
+    device->CreateSparseTexture(TextureID(372), 256, 256, kTexFormatRGBA32, 1, 0, &tileWidth, &tileHeight);
+    EXPECT_EQ(tileWidth, 1);
+    EXPECT_EQ(tileHeight, 1);
+    EXPECT_EQ(device->GetTextures().Find(TextureID(372)), nullptr);
+}
+
+TEST_F(D3D11DeviceTest, ProceduralDrawsHaveNoStreamsNorLayoutAndDrawInstancedFromTwoInstances)
+{
+    Create();
+    device->CreateComputeBuffer(8, 1, 4, kComputeBufferIndirectArgs);
+    ID3D11Buffer* arguments = device->GetComputeBuffer(8);
+    ASSERT_NE(arguments, nullptr);
+    Take();
+    device->DrawProcedural(kPrimitiveTriangles, 3, 1);
+    Lines lines = Take();
+    EXPECT_EQ(Matching(lines, "Draw"), Lines{"Draw 3 0"});
+    EXPECT_EQ(Matching(lines, "IASetVertexBuffers").size(), 1u);
+    EXPECT_EQ(Matching(lines, "IASetInputLayout").size(), 1u);
+    EXPECT_EQ(GetD3D11Context()->GetVertexBuffer(0), nullptr);
+    EXPECT_EQ(GetD3D11Context()->GetInputLayout(), nullptr);
+    device->DrawProcedural(kPrimitivePoints, 6, 4);
+    EXPECT_EQ(Matching(Take(), "Draw"), Lines{"DrawInstanced 6 4 0 0"});
+    device->DrawProceduralIndirect(kPrimitiveTriangles, 8, 16);
+    EXPECT_EQ(Matching(Take(), "Draw"), Lines{"DrawInstancedIndirect #" + std::to_string(arguments->GetID()) + " 16"});
+    // An unknown buffer draws nothing.
+    device->DrawProceduralIndirect(kPrimitiveTriangles, 99, 0);
+    EXPECT_TRUE(Matching(Take(), "Draw").empty());
+}
+
+TEST_F(D3D11DeviceTest, DispatchRunsTheComputeShaderAndEmptiesEightRandomWriteSlots)
+{
+    Create();
+    const std::vector<uint8_t> bytecode = VertexProgram(); // the layer checks the container only
+    Take();
+    ComputeShaderHandle* shader = device->CreateComputeShader(bytecode.data(), bytecode.size());
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(Matching(Take(), "CreateComputeShader"), Lines{"CreateComputeShader " + std::to_string(bytecode.size())});
+    device->DispatchComputeShader(shader, 4, 2, 1);
+    const std::string id = "#" + std::to_string(reinterpret_cast<ID3D11ComputeShader*>(shader)->GetID());
+    EXPECT_EQ(Take(), (Lines{"CSSetShader " + id, "Dispatch 4 2 1", "CSSetUnorderedAccessViews 0 #0 #0 #0 #0 #0 #0 #0 #0"}));
+    device->DispatchComputeShader(nullptr, 1, 1, 1);
+    EXPECT_TRUE(Take().empty());
+    device->DestroyComputeShader(shader);
+}
+
+TEST_F(D3D11DeviceTest, CubeAndVolumeTexturesHaveOneLevelAtLevel9)
+{
+    g_DeviceOptions = {"force-feature-level-9-3"};
+    Create();
+    std::vector<uint8_t> data(6 * 20, 9);
+    device->UploadTextureCube(TextureID(380), data.data(), int(data.size()), 20, 2, kTexFormatRGBA32, 2, 0, 0);
+    device->UploadTexture3D(TextureID(381), data.data(), 20, 2, 1, 2, kTexFormatRGBA32, 2, 0);
+    const Lines lines = Take();
+    const Lines made = Matching(lines, "CreateTexture2D 2x2");
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(made[0], "CreateTexture2D 2x2 mips 1 slices 6 format 28 samples 1 usage 0 bind 8 cpu 0 misc 4");
+    EXPECT_EQ(Matching(lines, "CreateTexture3D"), Lines{"CreateTexture3D 2x1x2 mips 1 format 28 usage 0 bind 8 cpu 0 misc 0"});
+    ID3D11Texture2D* cube = ModelTexture(*device, TextureID(380));
+    ASSERT_NE(cube, nullptr);
+    // Face 5's level 0 is subresource 5 with one level.
+    EXPECT_EQ(cube->ReadTexel(5, 1, 1), Texel(9, 9, 9, 9));
+}
+
+TEST_F(D3D11DeviceTest, ComputeConstantBuffersAreFilledWhenDirtyAndBoundAtTheirPoints)
+{
+    Create();
+    const uint32_t sizes[2] = {16, 32};
+    uint32_t handles[2] = {};
+    device->CreateComputeConstantBuffers(2, sizes, handles);
+    EXPECT_EQ(Matching(Take(), "CreateBuffer"), (Lines{"CreateBuffer 16 usage 2 bind 4 cpu 65536 misc 0 stride 0",
+                                                        "CreateBuffer 32 usage 2 bind 4 cpu 65536 misc 0 stride 0"}));
+    ASSERT_NE(handles[0], 0u);
+    ASSERT_NE(handles[1], handles[0]);
+    std::vector<uint8_t> data(64);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = uint8_t(i);
+    const uint32_t offsets[2] = {8, 20};
+    const int points[2] = {3, -1};
+    // Buffer 0 dirty at bind point 3; buffer 1 without a bind point is skipped.
+    device->FillComputeConstantBuffers(2, handles, 0x3, data.data(), sizes, offsets, points);
+    const Lines lines = Take();
+    EXPECT_EQ(Matching(lines, "Map").size(), 1u);
+    ASSERT_EQ(Matching(lines, "CSSetConstantBuffers").size(), 1u);
+    EXPECT_EQ(Matching(lines, "CSSetConstantBuffers")[0],
+              "CSSetConstantBuffers 3 #" + std::to_string(device->GetComputeConstantBuffer(handles[0])->GetID()));
+    // Its 16 bytes from offset 8 of the data.
+    EXPECT_EQ(device->GetComputeConstantBuffer(handles[0])->GetContents(),
+              std::vector<uint8_t>(data.begin() + 8, data.begin() + 24));
+    // Not dirty: bound without a write.
+    device->FillComputeConstantBuffers(2, handles, 0, data.data(), sizes, offsets, points);
+    EXPECT_TRUE(Matching(Take(), "Map").empty());
+    device->DestroyComputeConstantBuffers(2, handles);
+}
+
+TEST_F(D3D11DeviceTest, GdiCompatibleTexturesAreBgraRenderTargetsHoldingSwappedTexels)
+{
+    Create();
+    const uint8_t rgba[4] = {10, 20, 30, 40};
+    device->UploadTexture2D(TextureID(390), kTexDim2D, rgba, sizeof rgba, 1, 1, kTexFormatRGBA32, 1, 0x2, 0, 0, 0);
+    const Lines made = Matching(Take(), "CreateTexture2D");
+    ASSERT_FALSE(made.empty());
+    // B8G8R8A8 (87), shader resource and render target (0x28), GDI-compatible (0x200).
+    EXPECT_EQ(made[0], "CreateTexture2D 1x1 mips 1 slices 1 format 87 samples 1 usage 0 bind 40 cpu 0 misc 512");
+    ID3D11Texture2D* t = ModelTexture(*device, TextureID(390));
+    ASSERT_NE(t, nullptr);
+    // The model's bytes are B, G, R, A.
+    EXPECT_EQ(std::vector<uint8_t>(t->SubresourceBytes(0), t->SubresourceBytes(0) + 4),
+              (std::vector<uint8_t>{30, 20, 10, 40}));
+}
+
+TEST_F(D3D11DeviceTest, ComputeResourcesBindTexturesWithTheirSamplersAndBuiltinSamplers)
+{
+    Create();
+    MakeSwapChain(8, 4);
+    const uint8_t rgba[4] = {1, 2, 3, 4};
+    device->UploadTexture2D(TextureID(395), kTexDim2D, rgba, sizeof rgba, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    const TextureRecordD3D11* record = device->GetTextures().Find(TextureID(395));
+    ASSERT_NE(record, nullptr);
+    Take();
+    // Texture at bind point 2 with its sampler at 5, one without a sampler
+    // (0xFFFF), an id without a texture; built-in sampler kind 1 at point 7.
+    const TextureID textures[3] = {TextureID(395), TextureID(395), TextureID(999)};
+    const int points[3] = {int(5u << 16 | 2u), int(0xFFFFu << 16 | 3u), 4};
+    const uint32_t samplers[1] = {1u << 16 | 7u};
+    device->BindComputeResources(3, textures, points, 1, samplers, 0, nullptr, nullptr, 0, nullptr, nullptr, nullptr);
+    const std::string view = "#" + std::to_string(record->view->GetID());
+    const Lines lines = Take();
+    EXPECT_EQ(Matching(lines, "CSSetShaderResources"),
+              (Lines{"CSSetShaderResources 2 " + view, "CSSetShaderResources 3 " + view}));
+    const Lines bound = Matching(lines, "CSSetSamplers");
+    ASSERT_EQ(bound.size(), 2u);
+    EXPECT_EQ(bound[0].substr(0, 16), "CSSetSamplers 5 ");
+    EXPECT_EQ(bound[1], "CSSetSamplers 7 #" + std::to_string(device->GetTextures().GetBuiltinSampler(1)->GetID()));
 }
