@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/D3D11/DXBCContainer.h"
+#include "Runtime/GfxDevice/D3D11/Tests/OutsideShaderCheck.h"
 #include "Runtime/GfxDevice/D3D11/FixedFunctionD3D11.h"
 #include "Runtime/GfxDevice/ShaderLabTexEnv.h"
 #include "Runtime/Shaders/ShaderPropertyName.h"
@@ -49,37 +50,6 @@ std::vector<Element> Signature(const std::vector<uint8_t>& c, uint32_t fourCC)
     return out;
 }
 
-std::string FFOutsideCheck(const std::vector<uint8_t>& c)
-{
-    char dir[] = "/tmp/ff-check-XXXXXX";
-    if (mkdtemp(dir) == nullptr)
-        return "no temporary folder";
-    const std::string in = std::string(dir) + "/p.dxbc", out = std::string(dir) + "/p.spv",
-                      log = std::string(dir) + "/log.txt";
-    FILE* f = std::fopen(in.c_str(), "wb");
-    std::fwrite(c.data(), 1, c.size(), f);
-    std::fclose(f);
-    const std::string cmd = "vkd3d-compiler -x dxbc-tpf -b spirv-binary -o " + out + " " + in + " >" + log +
-                            " 2>&1 && spirv-val " + out + " >>" + log + " 2>&1";
-    std::string answer;
-    if (std::system(cmd.c_str()) != 0)
-    {
-        answer = "check failed:";
-        if (FILE* l = std::fopen(log.c_str(), "rb"))
-        {
-            char buf[512];
-            size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, l)) > 0)
-                answer.append(buf, n);
-            std::fclose(l);
-        }
-    }
-    std::remove(in.c_str());
-    std::remove(out.c_str());
-    std::remove(log.c_str());
-    rmdir(dir);
-    return answer;
-}
 
 using Slots = std::vector<BuiltinConstantSlotD3D11>;
 constexpr uint32_t kTex = ShaderLabTexEnv::kDefaultColorCombiner, kTexAlpha = ShaderLabTexEnv::kDefaultAlphaCombiner;
@@ -173,8 +143,8 @@ TEST(FixedFunctionD3D11, SignaturesTablesAndMatricesForKeys)
             if (p.matrices.mat[entries[i]].IsUsed())
                 EXPECT_EQ(p.matrices.mat[entries[i]].cbID, ShaderPropertyName("KavioFFVertex").GetID());
         }
-        EXPECT_EQ(FFOutsideCheck(vs), "") << c.what;
-        EXPECT_EQ(FFOutsideCheck(ps), "") << c.what;
+        EXPECT_EQ(OutsideShaderCheck(vs), "") << c.what;
+        EXPECT_EQ(OutsideShaderCheck(ps), "") << c.what;
     }
 }
 
@@ -211,8 +181,8 @@ TEST(FixedFunctionD3D11, FogNeedsARegisterBelowEightAndUnitsAboveThreeHaveNoMatr
         for (int i = 0; i < 8; ++i)
             EXPECT_EQ(p.matrices.mat[kShaderMatTexture0 + i].gpuIndex, i < 4 ? 736 + 64 * i : -1) << i;
         EXPECT_LE(736 + 64 * 3 + 64, kFFVertexBufferSize);
-        EXPECT_EQ(FFOutsideCheck(vs), "");
-        EXPECT_EQ(FFOutsideCheck(ps), "");
+        EXPECT_EQ(OutsideShaderCheck(vs), "");
+        EXPECT_EQ(OutsideShaderCheck(ps), "");
     }
 }
 
@@ -235,7 +205,7 @@ TEST(FixedFunctionD3D11, CombinerWordsMakeValidPrograms)
             k.alphaTest = test;
             FixedFunctionProgramD3D11 p;
             const std::vector<uint8_t> ps = BuildFixedFunctionPixelShaderD3D11(k, p, nullptr);
-            EXPECT_EQ(FFOutsideCheck(ps), "") << std::hex << word << " test " << test;
+            EXPECT_EQ(OutsideShaderCheck(ps), "") << std::hex << word << " test " << test;
         }
     }
 }
@@ -294,5 +264,5 @@ TEST(FixedFunctionD3D11, Level9AlphaTestIsCmpAndTexkill)
         0x02000001, 0x800F0800, 0x80E40000,             // mov oC0, r0
         0x0000FFFF};
     EXPECT_EQ(words, expected);
-    EXPECT_EQ(FFOutsideCheck(ps), "");
+    EXPECT_EQ(OutsideShaderCheck(ps), "");
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/D3D11/DXBCContainer.h"
+#include "Runtime/GfxDevice/D3D11/Tests/OutsideShaderCheck.h"
 #include "Runtime/GfxDevice/D3D11/FogPatchD3D11.h"
 #include "Runtime/GfxDevice/D3D11/ShaderBytecodeBuilder.h"
 
@@ -54,38 +55,6 @@ std::vector<uint32_t> ProgramTokens(const std::vector<uint8_t>& c)
     return t;
 }
 
-// An empty answer: vkd3d-compiler made SPIR-V of it and spirv-val took that.
-std::string FogOutsideCheck(const std::vector<uint8_t>& c)
-{
-    char dir[] = "/tmp/fog-check-XXXXXX";
-    if (mkdtemp(dir) == nullptr)
-        return "no temporary folder";
-    const std::string in = std::string(dir) + "/p.dxbc", out = std::string(dir) + "/p.spv",
-                      log = std::string(dir) + "/log.txt";
-    FILE* f = std::fopen(in.c_str(), "wb");
-    std::fwrite(c.data(), 1, c.size(), f);
-    std::fclose(f);
-    const std::string cmd = "vkd3d-compiler -x dxbc-tpf -b spirv-binary -o " + out + " " + in + " >" + log +
-                            " 2>&1 && spirv-val " + out + " >>" + log + " 2>&1";
-    std::string answer;
-    if (std::system(cmd.c_str()) != 0)
-    {
-        answer = "check failed:";
-        if (FILE* l = std::fopen(log.c_str(), "rb"))
-        {
-            char buf[512];
-            size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, l)) > 0)
-                answer.append(buf, n);
-            std::fclose(l);
-        }
-    }
-    std::remove(in.c_str());
-    std::remove(out.c_str());
-    std::remove(log.c_str());
-    rmdir(dir);
-    return answer;
-}
 
 bool ChecksumHolds(const std::vector<uint8_t>& c)
 {
@@ -177,7 +146,7 @@ TEST(FogPatchD3D11, VertexProgramWritesDepthAsFog)
     EXPECT_EQ(tokens.size(), expected.size());
     EXPECT_EQ(ProgramTokens(vs)[1], uint32_t(ProgramTokens(vs).size()));
     EXPECT_TRUE(ChecksumHolds(vs));
-    EXPECT_EQ(FogOutsideCheck(vs), "");
+    EXPECT_EQ(OutsideShaderCheck(vs), "");
     // The chunk's size word is 4 x tokens.
     const std::vector<uint8_t> shdr = ChunkBytes(vs, kFourCCProgram);
     EXPECT_EQ(ReadDXBCWord(shdr.data() + 4), uint32_t(4 * ProgramTokens(vs).size()));
@@ -217,7 +186,7 @@ TEST(FogPatchD3D11, PixelProgramBlendsTowardsTheFogColourInEachMode)
             raised = raised || (t[i] == 0x02000068 && t[i + 1] == 3);
         EXPECT_TRUE(raised);
         EXPECT_TRUE(ChecksumHolds(ps));
-        EXPECT_EQ(FogOutsideCheck(ps), "") << mode;
+        EXPECT_EQ(OutsideShaderCheck(ps), "") << mode;
         const std::vector<uint8_t> isgn = ChunkBytes(ps, kFourCCInputSignature);
         EXPECT_EQ(ReadDXBCWord(isgn.data() + 8), 2u);
     }

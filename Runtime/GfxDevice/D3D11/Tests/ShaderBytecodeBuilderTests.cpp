@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/D3D11/DXBCContainer.h"
+#include "Runtime/GfxDevice/D3D11/Tests/OutsideShaderCheck.h"
 #include "Runtime/GfxDevice/D3D11/ShaderBytecodeBuilder.h"
 
 namespace
@@ -36,40 +37,6 @@ std::vector<uint32_t> ChunkWords(const Container& c, uint32_t fourCC)
     return words;
 }
 
-// Runs the outside check; an empty answer means the container passed.
-std::string OutsideCheck(const Container& c)
-{
-    char dir[] = "/tmp/dxbc-check-XXXXXX";
-    if (mkdtemp(dir) == nullptr)
-        return "no temporary folder";
-    const std::string in = std::string(dir) + "/program.dxbc";
-    const std::string out = std::string(dir) + "/program.spv";
-    FILE* f = std::fopen(in.c_str(), "wb");
-    std::fwrite(c.bytes, 1, c.size, f);
-    std::fclose(f);
-    const std::string log = std::string(dir) + "/log.txt";
-    const std::string cmd = "vkd3d-compiler -x dxbc-tpf -b spirv-binary -o " + out + " " + in + " >" + log +
-                            " 2>&1 && spirv-val " + out + " >>" + log + " 2>&1";
-    const int rc = std::system(cmd.c_str());
-    std::string answer;
-    if (rc != 0)
-    {
-        answer = "check failed:";
-        if (FILE* l = std::fopen(log.c_str(), "rb"))
-        {
-            char buf[512];
-            size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, l)) > 0)
-                answer.append(buf, n);
-            std::fclose(l);
-        }
-    }
-    std::remove(in.c_str());
-    std::remove(out.c_str());
-    std::remove(log.c_str());
-    rmdir(dir);
-    return answer;
-}
 
 std::vector<uint8_t> Bytes(std::initializer_list<uint32_t> words)
 {
@@ -235,7 +202,7 @@ TEST(ShaderBytecodeBuilder, PositionInputSignatureAndDeclaration)
                                          0x03000065, 0x001020F2, 0};
     ASSERT_GE(shdr.size(), decls.size());
     EXPECT_EQ(std::vector<uint32_t>(shdr.begin(), shdr.begin() + decls.size()), decls);
-    EXPECT_EQ(OutsideCheck(c), "");
+    EXPECT_EQ(OutsideShaderCheck(c.bytes, c.size), "");
     DestroyBuilder(p);
 }
 
@@ -275,7 +242,7 @@ TEST(ShaderBytecodeBuilder, VertexContainerTypedByHand)
     ASSERT_EQ(expected.size(), 328u);
     ComputeContainerChecksum(expected.data() + 20, 308, expected.data() + 4);
     EXPECT_EQ(c.Vector(), expected);
-    EXPECT_EQ(OutsideCheck(c), "");
+    EXPECT_EQ(OutsideShaderCheck(c.bytes, c.size), "");
     DestroyBuilder(b);
 }
 
@@ -329,7 +296,7 @@ TEST(ShaderBytecodeBuilder, SampledPixelProgramPassesTheOutsideCheck)
         0x0000FFFF};
     EXPECT_EQ(aon9, expected);
     EXPECT_EQ(aon9.size() * 4, size_t(aon9.empty() ? 1 : aon9[0]));
-    EXPECT_EQ(OutsideCheck(c), "");
+    EXPECT_EQ(OutsideShaderCheck(c.bytes, c.size), "");
     DestroyBuilder(p);
 }
 

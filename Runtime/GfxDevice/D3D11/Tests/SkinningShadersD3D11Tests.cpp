@@ -15,42 +15,11 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/D3D11/DXBCContainer.h"
+#include "Runtime/GfxDevice/D3D11/Tests/OutsideShaderCheck.h"
 #include "Runtime/GfxDevice/D3D11/SkinningShadersD3D11.h"
 
 namespace
 {
-std::string OutsideCheck(const std::vector<uint8_t>& bytes)
-{
-    char dir[] = "/tmp/skin-check-XXXXXX";
-    if (mkdtemp(dir) == nullptr)
-        return "no temporary folder";
-    const std::string in = std::string(dir) + "/program.dxbc";
-    const std::string out = std::string(dir) + "/program.spv";
-    const std::string log = std::string(dir) + "/log.txt";
-    FILE* f = std::fopen(in.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    const std::string cmd = "vkd3d-compiler -x dxbc-tpf -b spirv-binary -o " + out + " " + in + " >" + log +
-                            " 2>&1 && spirv-val " + out + " >>" + log + " 2>&1";
-    std::string answer;
-    if (std::system(cmd.c_str()) != 0)
-    {
-        answer = "check failed:";
-        if (FILE* l = std::fopen(log.c_str(), "rb"))
-        {
-            char buf[512];
-            size_t n;
-            while ((n = std::fread(buf, 1, sizeof buf, l)) > 0)
-                answer.append(buf, n);
-            std::fclose(l);
-        }
-    }
-    std::remove(in.c_str());
-    std::remove(out.c_str());
-    std::remove(log.c_str());
-    rmdir(dir);
-    return answer;
-}
 
 struct Element
 {
@@ -386,6 +355,6 @@ TEST(SkinningShadersD3D11, EveryProgramPassesTheOutsideCheck)
     {
         const std::vector<uint8_t>& s = GetSkinningShader(i);
         ASSERT_FALSE(s.empty()) << i;
-        EXPECT_EQ(OutsideCheck(s), "") << "program " << i;
+        EXPECT_EQ(OutsideShaderCheck(s), "") << "program " << i;
     }
 }
