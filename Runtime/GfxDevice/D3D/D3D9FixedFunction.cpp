@@ -53,7 +53,7 @@ namespace
     "  pow $TMP2.w, $TMP2.w, c47.w\n"                                                                              \
     "  mul $TMP2.w, $TMP2.w, $TMP1.y\n"                                                                            \
     "  mul $TMP2.w, $TMP2.w, $TMP1.w\n"                                                                            \
-    "  mad $O_SPEC.xyz, $TMP2.w, c62[a0.x], $O_SPEC\n"
+    "  mad $O_SPECULAR.xyz, $TMP2.w, c62[a0.x], $O_SPECULAR\n"
 
 const FixedFunctionFragment kFragments[kFragCount] = {
     // transform
@@ -99,7 +99,7 @@ const FixedFunctionFragment kFragments[kFragCount] = {
     {0, 0, 0, false, 0, "", "", "mov oD0, c45.z"},
     // light init, light init specular
     {0, 0, 0, false, 0, "", "DIFF", "mov $O_DIFF, c45.xxxz"},
-    {0, kFFConstSpecular, 0, false, 0, "", "DIFF SPEC", "mov $O_DIFF, c45.xxxz\nmov $O_SPEC, c45.x"},
+    {0, kFFConstSpecular, 0, false, 0, "", "DIFF SPECULAR", "mov $O_DIFF, c45.xxxz\nmov $O_SPECULAR, c45.x"},
     // directional lights
     {0, 0, 2, false, 1, "CNOR", "DIFF",
      LOOP_HEAD("y", "i1") "  dp3 $TMP0.x, $O_CNOR, c61[a0.x]\n"
@@ -113,7 +113,7 @@ const FixedFunctionFragment kFragments[kFragCount] = {
      LOOP_HEAD("x", "i0") POSITIONAL_TERMS SPOT_TERM POSITIONAL_DIFFUSE LOOP_TAIL},
     // directional lights with specular (the half vector with the light's
     // direction; no N.L test)
-    {0, kFFConstSpecular, 2 | 4, false, 3, "CNOR VIEW", "DIFF SPEC",
+    {0, kFFConstSpecular, 2 | 4, false, 3, "CNOR VIEW", "DIFF SPECULAR",
      LOOP_HEAD("y", "i1") "  dp3 $TMP0.x, $O_CNOR, c61[a0.x]\n"
                           "  slt $TMP0.w, c45.x, $TMP0.x\n"
                           "  mul $TMP1.xyz, $TMP0.x, c62[a0.x]\n"
@@ -123,12 +123,12 @@ const FixedFunctionFragment kFragments[kFragCount] = {
                           "  dp3 $TMP2.w, $O_CNOR, $TMP2\n"
                           "  max $TMP2.w, $TMP2.w, c45.x\n"
                           "  pow $TMP2.w, $TMP2.w, c47.w\n"
-                          "  mad $O_SPEC.xyz, $TMP2.w, c62[a0.x], $O_SPEC\n" LOOP_TAIL},
+                          "  mad $O_SPECULAR.xyz, $TMP2.w, c62[a0.x], $O_SPECULAR\n" LOOP_TAIL},
     // point lights with specular
-    {0, kFFConstSpecular, 2 | 1 | 4, false, 3, "CNOR CPOS VIEW", "DIFF SPEC",
+    {0, kFFConstSpecular, 2 | 1 | 4, false, 3, "CNOR CPOS VIEW", "DIFF SPECULAR",
      LOOP_HEAD("z", "i2") POSITIONAL_TERMS POSITIONAL_DIFFUSE POSITIONAL_SPECULAR LOOP_TAIL},
     // spot lights with specular
-    {0, kFFConstSpecular, 2 | 1 | 4, false, 3, "CNOR CPOS VIEW", "DIFF SPEC",
+    {0, kFFConstSpecular, 2 | 1 | 4, false, 3, "CNOR CPOS VIEW", "DIFF SPECULAR",
      LOOP_HEAD("x", "i0") POSITIONAL_TERMS SPOT_TERM POSITIONAL_DIFFUSE POSITIONAL_SPECULAR LOOP_TAIL},
     // material diffuse out
     {0, 0, 0, false, 0, "DIFF", "",
@@ -141,7 +141,7 @@ const FixedFunctionFragment kFragments[kFragCount] = {
     {kFFInputColor, 0, 0, false, 0, "DIFF", "",
      "mul $O_DIFF, $O_DIFF, c46\nadd $O_DIFF.xyz, c44, $O_DIFF\nadd $O_DIFF, $O_DIFF, $ICOL\nmin oD0, $O_DIFF, c45.z"},
     // specular out
-    {0, kFFConstSpecular, 0, false, 0, "SPEC", "", "mul $O_SPEC, $O_SPEC, c47\nmin oD1, $O_SPEC, c45.z"},
+    {0, kFFConstSpecular, 0, false, 0, "SPECULAR", "", "mul $O_SPECULAR, $O_SPECULAR, c47\nmin oD1, $O_SPECULAR, c45.z"},
 };
 
 // The producer of each dependency bit, in bit order.

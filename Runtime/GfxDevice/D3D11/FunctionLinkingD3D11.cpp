@@ -277,7 +277,7 @@ std::vector<uint8_t> LinkFixedFunctionVertexShader(const FixedFunctionStateD3D11
         viewDir = graph.Call("LoadZero");
     if (reflection)
         refl = graph.Call("LoadEyeRefl", {{viewDir, kReturnValue}, {eyeNormal, kReturnValue}});
-    ID3D11LinkingNode* spec = nullptr;
+    ID3D11LinkingNode* specularNode = nullptr;
     if (k.lighting)
     {
         ListSlot(p.vertexConstants, kShaderVecLightModelAmbient, 144);
@@ -289,7 +289,7 @@ std::vector<uint8_t> LinkFixedFunctionVertexShader(const FixedFunctionStateD3D11
         ID3D11LinkingNode* diffuse = k.colorMaterial == 2 ? color : graph.Call("LoadDiffuseColor");
         ID3D11LinkingNode* emission = k.colorMaterial == 1 ? color : graph.Call("LoadEmissionColor");
         ID3D11LinkingNode* amb = graph.Call("InitLightColor", {{emission, kReturnValue}, {ambient, kReturnValue}});
-        spec = graph.Call("LoadZero");
+        specularNode = graph.Call("LoadZero");
         if (lights)
         {
             const int count = k.lightCount > 8 ? 8 : k.lightCount;
@@ -303,18 +303,18 @@ std::vector<uint8_t> LinkFixedFunctionVertexShader(const FixedFunctionStateD3D11
             const std::string name = std::string(specular ? "ComputeSpotLightSpec" : "ComputeSpotLight") +
                                      char('0' + count);
             ID3D11LinkingNode* lit = graph.Call(name, {{eyePos, kReturnValue}, {eyeNormal, kReturnValue}, {viewDir, kReturnValue},
-                                                       {diffuse, kReturnValue}, {spec, kReturnValue}, {amb, kReturnValue}});
+                                                       {diffuse, kReturnValue}, {specularNode, kReturnValue}, {amb, kReturnValue}});
             amb = lit;
             // The specular colour comes back through the call's fifth parameter.
-            spec = graph.Call("Load3", {{lit, 4}});
+            specularNode = graph.Call("Load3", {{lit, 4}});
         }
         color = graph.Call("LoadLightingColor", {{amb, kReturnValue}, {diffuse, kReturnValue}});
         if (specular)
-            spec = graph.Call("ModulateSpec", {{spec, kReturnValue}});
+            specularNode = graph.Call("ModulateSpec", {{specularNode, kReturnValue}});
     }
     color = graph.Call("Saturate4", {{color, kReturnValue}});
     if (specular)
-        spec = graph.Call("Saturate3", {{spec, kReturnValue}});
+        specularNode = graph.Call("Saturate3", {{specularNode, kReturnValue}});
     ID3D11LinkingNode* uv[8] = {};
     for (int i = 0; i < units; ++i)
     {
@@ -355,7 +355,7 @@ std::vector<uint8_t> LinkFixedFunctionVertexShader(const FixedFunctionStateD3D11
     int o = 0;
     graph.Pass(color, kReturnValue, output, o++);
     if (specular)
-        graph.Pass(spec, kReturnValue, output, o++);
+        graph.Pass(specularNode, kReturnValue, output, o++);
     for (int i = 0; i < units; ++i)
         graph.Pass(uv[i], kReturnValue, output, o++);
     if (fog != nullptr)
