@@ -138,7 +138,10 @@ bool PatchShaderChunkForFog(const uint8_t* chunk, size_t chunkSize, FogPatchStag
     if (length < 2 || length > dataSize / 4)
         return false;
     std::vector<uint32_t> body(length - 2);
-    std::memcpy(body.data(), chunk + 16, body.size() * 4); // little-endian words, as the host's
+    // A program of only its version and length words has no body to copy
+    // (an empty vector's data may be null).
+    if (!body.empty())
+        std::memcpy(body.data(), chunk + 16, body.size() * 4); // little-endian words, as the host's
 
     // The declarations, the output to redirect and dcl_temps.
     size_t declEnd = 0;
